@@ -1,0 +1,25 @@
+#pragma once
+
+#include "core/Error.h"
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+namespace vesperlock {
+
+// Replaces a file so that a reader sees either the old contents or the whole new ones.
+class AtomicFile {
+public:
+    // Creates missing parent folders (mode 0700), writes to a temporary file in the same folder,
+    // fsyncs it, renames it over `path`, fsyncs the folder. On failure the old file is untouched
+    // and no temporary file is left (except when only the final folder sync fails: the new file
+    // is then in place but may not survive a power loss, and that is reported). The description
+    // says what failed and where.
+    static std::optional<Error> write(const std::filesystem::path& path, std::string_view contents,
+                                      mode_t fileMode);
+};
+
+} // namespace vesperlock

@@ -1,0 +1,25 @@
+#include "core/LocalTime.h"
+
+#include <cmath>
+#include <ctime>
+
+namespace vesperlock {
+
+std::optional<LocalTime> LocalTime::at(Moment moment) {
+    // time_t is 64-bit here; the bounds keep the conversion defined.
+    constexpr double limit = 9.2e18;
+    if (!std::isfinite(moment) || moment < -limit || moment > limit) {
+        return std::nullopt;
+    }
+    // Floor so that a fraction before the epoch still belongs to the earlier second.
+    const auto seconds = static_cast<std::time_t>(std::floor(moment));
+    // localtime_r alone may keep a zone read earlier; tzset picks up a changed TZ.
+    tzset();
+    std::tm parts{};
+    if (localtime_r(&seconds, &parts) == nullptr) {
+        return std::nullopt;
+    }
+    return LocalTime{parts.tm_hour, parts.tm_min};
+}
+
+} // namespace vesperlock

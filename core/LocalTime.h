@@ -1,0 +1,19 @@
+#pragma once
+
+#include "core/Moment.h"
+
+#include <optional>
+
+namespace vesperlock {
+
+// The wall-clock hour and minute of a moment, as the desktop clock shows them.
+struct LocalTime {
+    int hour = 0;
+    int minute = 0;
+
+    // Uses the C library's local time, so TZ and the system zone apply at every call.
+    // Absent for a moment that is no clock reading (not finite, or beyond the calendar's range).
+    static std::optional<LocalTime> at(Moment moment);
+};
+
+} // namespace vesperlock

@@ -1,0 +1,141 @@
+#include "core/AtomicFile.h"
+#include "core/SleepConfig.h"
+
+#include "tests/core/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+namespace vesperlock {
+namespace {
+
+using test::TemporaryFolder;
+using Clock = std::chrono::steady_clock;
+
+std::size_t entriesIn(const std::filesystem::path& folder) {
+    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(folder), {}));
+}
+
+// Runs `body` in a child process and gives its exit status (or 128 + signal).
+template <typename Body> int inChild(Body body) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::_exit(body());
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+TEST(AtomicFile, WritesTheContentsWithTheGivenMode) {
+    TemporaryFolder folder;
+    const auto file = folder / "x" / "autostart.desktop";
+    ASSERT_EQ(AtomicFile::write(file, "one", 0644), std::nullopt);
+    ASSERT_EQ(AtomicFile::write(file, "two", 0640), std::nullopt);
+    EXPECT_EQ(TemporaryFolder::read(file), "two");
+    struct stat info {};
+    ASSERT_EQ(::stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_EQ(entriesIn(file.parent_path()), 1u);
+}
+
+TEST(AtomicFile, APathNamingNoFileIsRefused) {
+    TemporaryFolder folder;
+    const auto error = AtomicFile::write(folder.path() / "", "x", 0600);
+    ASSERT_TRUE(error);
+    EXPECT_FALSE(error->description.empty());
+    EXPECT_EQ(entriesIn(folder.path()), 0u);
+}
+
+TEST(AtomicFile, AFullDiskLeavesTheOldFileAndNoTemporaryFile) {
+    TemporaryFolder folder;
+    const auto file = folder / "config.json";
+    TemporaryFolder::write(file, "old contents");
+    // A file-size limit makes the write fail part-way, as a full disk would.
+    const int status = inChild([&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{16, 16};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        const auto error = AtomicFile::write(file, std::string(4096, 'n'), 0600);
+        return error && !error->description.empty() ? 0 : 1;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(TemporaryFolder::read(file), "old contents");
+    EXPECT_EQ(entriesIn(folder.path()), 1u);
+}
+
+SleepConfig variant(const char* message, std::int64_t grace) {
+    SleepConfig config;
+    config.message = message;
+    config.graceMinutes = grace;
+    config.passcodeSHA256 = SleepConfig::hash(message);
+    return config;
+}
+
+TEST(AtomicFile, AConcurrentReaderSeesOnlyWholeFiles) {
+    TemporaryFolder folder;
+    const auto file = folder / "config.json";
+    const SleepConfig first = variant(std::string(3000, 'a').c_str(), 11);
+    const SleepConfig second = variant("b", 22);
+    ASSERT_EQ(first.save(file), std::nullopt);
+
+    const pid_t writer = ::fork();
+    if (writer == 0) {
+        const auto stop = Clock::now() + std::chrono::milliseconds(1500);
+        for (int i = 0; Clock::now() < stop; ++i) {
+            if ((i % 2 ? first : second).save(file)) {
+                ::_exit(1);
+            }
+        }
+        ::_exit(0);
+    }
+    int reads = 0;
+    int wrong = 0;
+    int status = 0;
+    while (::waitpid(writer, &status, WNOHANG) == 0) {
+        const auto loaded = SleepConfig::load(file);
+        wrong += !(loaded == first || loaded == second);
+        ++reads;
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_GT(reads, 0);
+    EXPECT_EQ(wrong, 0) << "of " << reads << " reads";
+}
+
+TEST(AtomicFile, AKilledWriterLeavesTheOldOrTheNewFile) {
+    TemporaryFolder folder;
+    const auto file = folder / "config.json";
+    const SleepConfig first = variant(std::string(3000, 'a').c_str(), 11);
+    const SleepConfig second = variant("b", 22);
+    ASSERT_EQ(first.save(file), std::nullopt);
+
+    for (int round = 0; round < 8; ++round) {
+        const pid_t writer = ::fork();
+        if (writer == 0) {
+            for (int i = 0;; ++i) {
+                (void)(i % 2 ? first : second).save(file);
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5 + 17 * round));
+        ::kill(writer, SIGKILL);
+        int status = 0;
+        ::waitpid(writer, &status, 0);
+        const auto loaded = SleepConfig::load(file);
+        EXPECT_TRUE(loaded == first || loaded == second) << "round " << round;
+    }
+    // Whatever a killed writer left behind does not stop the next save.
+    ASSERT_EQ(second.save(file), std::nullopt);
+    EXPECT_EQ(SleepConfig::load(file), second);
+}
+
+} // namespace
+} // namespace vesperlock
