@@ -1,0 +1,11 @@
+#include "platform/fake/FakeOpenPanel.h"
+
+namespace vesperlock::platform::fake {
+
+int FakeOpenPanel::runModal() {
+    ++use_.runs;
+    chosen_ = answer_;
+    return chosen_ ? responseOK : responseCancel;
+}
+
+} // namespace vesperlock::platform::fake
