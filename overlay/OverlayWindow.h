@@ -3,7 +3,9 @@
 #include "platform/Application.h"
 #include "platform/Window.h"
 #include "platform/WindowHooks.h"
+#include "platform/WindowSystem.h"
 
+#include <cstdint>
 #include <memory>
 
 namespace vesperlock {
@@ -14,8 +16,8 @@ class OverlayWindow : public platform::WindowHooks {
 public:
     // Creates the platform window with this object as its hooks.
     OverlayWindow(platform::WindowSystem& windowSystem, platform::Application& application,
-                  const platform::Rect& contentRect, std::uint64_t styleMask,
-                  std::uint64_t backing, bool defer);
+                  const platform::Rect& contentRect, std::uint64_t styleMask, std::uint64_t backing,
+                  bool defer);
 
     platform::Window& window() { return *window_; }
     const platform::Window& window() const { return *window_; }

@@ -45,7 +45,6 @@ bool FakeEventLoop::fireNext(double limit) {
     if (work->interval > 0) {
         now_ = std::max(now_, work->deadline);
         work->deadline += work->interval;
-        work->order = nextOrder_++;
     } else {
         pending_.erase(next);
         now_ = std::max(now_, work->deadline);

@@ -11,11 +11,11 @@
 namespace vesperlock::platform::fake {
 
 // A virtual clock with a main loop. Nothing happens on its own: advance() moves the clock and
-// fires every timer and task that falls due, in deadline order (equal deadlines in the order they
-// were armed), each at its own deadline: now() reads that deadline while its action runs. Work
-// scheduled by an action is honoured within the same advance() when it falls due in time. A
-// repeating timer re-arms at deadline + interval. After halt() (the application terminated)
-// nothing fires any more.
+// fires every timer and task that falls due, in deadline order (equal deadlines in the order the
+// timers and tasks were created), each at its own deadline: now() reads that deadline while its
+// action runs. Work scheduled by an action is honoured within the same advance() when it falls due
+// in time. A repeating timer re-arms at deadline + interval. After halt() (the application
+// terminated) nothing fires any more.
 class FakeEventLoop final : public EventLoop {
 public:
     // Foundation's smallest timer interval; shorter ones are raised to it.

@@ -11,7 +11,7 @@ namespace vesperlock::platform::fake {
 struct ScheduledWork {
     double deadline = 0;
     double interval = 0;     // 0 for a one-shot task
-    std::uint64_t order = 0; // breaks ties between equal deadlines: first armed, first fired
+    std::uint64_t order = 0; // breaks ties between equal deadlines: first created, first fired
     std::function<void()> action;
     bool cancelled = false;
 };

@@ -33,7 +33,7 @@ FakeWindow::FakeWindow(FakeWindowSystem& system, int id, const Rect& contentRect
       defer_(defer), hooks_(hooks), frame_(contentRect) {}
 
 FakeWindow::~FakeWindow() {
-    firstResponder_ = nullptr;
+    firstResponder_ = &selfResponder_;
     if (ViewRecord* content = contentRecord()) {
         content->setHostWindow(nullptr);
     }
@@ -90,7 +90,7 @@ void FakeWindow::setFrame(const Rect& frame, bool display) {
 void FakeWindow::setContentView(std::unique_ptr<View> view) {
     if (ViewRecord* old = contentRecord()) {
         if (old->contains(firstResponder_)) {
-            firstResponder_ = nullptr;
+            firstResponder_ = &selfResponder_;
         }
         old->setHostWindow(nullptr);
     }
@@ -151,8 +151,8 @@ void FakeWindow::orderOut() {
 }
 
 bool FakeWindow::assignFirstResponder(Responder* responder) {
-    if (responder == nullptr) {
-        firstResponder_ = nullptr;
+    if (responder == nullptr || responder == &selfResponder_) {
+        firstResponder_ = &selfResponder_;
         return true;
     }
     ViewRecord* record = ViewRecord::of(responder);
@@ -170,14 +170,16 @@ bool FakeWindow::assignFirstResponder(Responder* responder) {
 bool FakeWindow::makeFirstResponder(Responder* responder) {
     ++makeFirstResponderCount_;
     bool accepted = assignFirstResponder(responder);
-    log("makeFirstResponder(" + describe(responder) + ") -> " + boolText(accepted));
+    log("makeFirstResponder(" + (responder == &selfResponder_ ? "window" : describe(responder)) +
+        ") -> " + boolText(accepted));
     return accepted;
 }
 
 bool FakeWindow::focus(Responder* responder) {
     bool accepted = assignFirstResponder(responder);
-    system_.journal().add("window " + std::to_string(id_) + ": user focus " + describe(responder) +
-                          " -> " + boolText(accepted));
+    system_.journal().add("window " + std::to_string(id_) + ": user focus " +
+                          (responder == &selfResponder_ ? "window" : describe(responder)) + " -> " +
+                          boolText(accepted));
     return accepted;
 }
 

@@ -44,8 +44,12 @@ public:
     Responder* firstResponder() const override { return firstResponder_; }
     // Accepts a view of this window that takes the role (a secure field hands it to its field
     // editor); refuses (false, nothing changes) a view elsewhere or one that never takes it.
-    // Null clears the role.
+    // Null gives the role back to the window itself, as the toolkit does.
     bool makeFirstResponder(Responder* responder) override;
+
+    // What firstResponder() returns while the window itself has the role: when it is new, after
+    // makeFirstResponder(nullptr) and after the responder left its view tree. Never null.
+    Responder* windowResponder() { return &selfResponder_; }
 
     // --- how it was made
     int id() const { return id_; }
@@ -87,6 +91,9 @@ public:
     bool focus(Responder* responder);
 
 private:
+    // Stands for the window in the responder chain; the window is no Responder itself.
+    struct SelfResponder final : Responder {};
+
     void log(std::string call);
     bool assignFirstResponder(Responder* responder);
 
@@ -112,7 +119,8 @@ private:
     std::vector<OrderCall> orderCalls_;
     int makeFirstResponderCount_ = 0;
     bool visible_ = false;
-    Responder* firstResponder_ = nullptr;
+    SelfResponder selfResponder_;
+    Responder* firstResponder_ = &selfResponder_;
     std::unique_ptr<View> contentView_;
     std::vector<KeyEvent> standardKeys_;
 };
