@@ -1,0 +1,61 @@
+#include "platform/qt/BackdropWidget.h"
+
+#include "platform/qt/BackdropBlur.h"
+
+#include <QGuiApplication>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QWindow>
+
+namespace vesperlock::platform::qt {
+
+BackdropWidget::BackdropWidget(QWidget* parent) : ContainerWidget(parent) {
+    // Every pixel is painted here, so Qt need not clear the area first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void BackdropWidget::showEvent(QShowEvent* event) {
+    // Children get their show event before the top-level window is mapped: the last moment at
+    // which the screen still shows what lies behind the overlay.
+    if (!grabbed_) {
+        grabbed_ = true;
+        grabBehind();
+    }
+    ContainerWidget::showEvent(event);
+}
+
+void BackdropWidget::grabBehind() {
+    QWidget* top = window();
+    const QRect area(top->geometry().topLeft() + mapTo(top, QPoint(0, 0)), size());
+    QScreen* screen = top->windowHandle() ? top->windowHandle()->screen() : nullptr;
+    if (!screen || !screen->geometry().intersects(area)) {
+        screen = QGuiApplication::screenAt(area.center());
+    }
+    if (!screen) {
+        return;
+    }
+    const QPoint origin = area.topLeft() - screen->geometry().topLeft();
+    const QPixmap grab = screen->grabWindow(0, origin.x(), origin.y(), area.width(), area.height());
+    if (grab.isNull()) {
+        return;
+    }
+    const QImage blurred = BackdropBlur::blur(grab.toImage());
+    backdrop_ = QPixmap::fromImage(blurred);
+}
+
+void BackdropWidget::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    if (backdrop_.isNull()) {
+        painter.fillRect(event->rect(), QColor(24, 24, 28));
+        return;
+    }
+    if (backdrop_.size() == size()) {
+        painter.drawPixmap(event->rect(), backdrop_, event->rect());
+    } else {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawPixmap(rect(), backdrop_);
+    }
+}
+
+} // namespace vesperlock::platform::qt
