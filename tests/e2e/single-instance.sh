@@ -1,0 +1,165 @@
+#!/usr/bin/env bash
+# One running instance per user and configuration file, checked with the real binary on a virtual
+# desktop: a second start hands over to the running one, which opens its settings window, and
+# exits 0; "--verify" runs beside it; a socket left by a crash does not stop the next start; a
+# temporary folder that is not private to the user is not trusted.
+#   dbus-run-session -- single-instance.sh BINARY
+set -euo pipefail
+binary="$(realpath "$1")"
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+# shellcheck source=virtual-desktop.sh
+source "$here/virtual-desktop.sh"
+
+work="$(mktemp -d)"
+started=()
+cleanup() {
+    local pid
+    for pid in "${started[@]}"; do
+        kill -9 "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
+    vd_stop
+    rm -rf "$work"
+}
+trap cleanup EXIT
+failures=0
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+alive() { kill -0 "$1" 2>/dev/null; }
+settings_windows() { xdotool search --onlyvisible --name '^Vesperlock Settings$' 2>/dev/null | wc -l; }
+has_settings_window() { [ "$(settings_windows)" -ge 1 ]; }
+# start NAME [ARGS...]: starts the binary in the background; its pid lands in $last.
+start() {
+    local name="$1"
+    shift
+    "$binary" "$@" >"$work/$name.out" 2>"$work/$name.err" &
+    last=$!
+    started+=("$last")
+}
+# finish PID: its exit status, or 124 when it has not ended within 15 seconds.
+finish() {
+    local pid="$1" i
+    for i in $(seq 150); do
+        alive "$pid" || break
+        sleep 0.1
+    done
+    if alive "$pid"; then
+        echo 124
+        return
+    fi
+    local status=0
+    wait "$pid" || status=$?
+    echo "$status"
+}
+sockets() { find "$1" -maxdepth 1 -type s -name 'vesperlock-*' | wc -l; }
+
+vd_start --wm
+
+# A bedtime window two hours away, so no overlay covers the screen during the run.
+hour=$((10#$(date +%H)))
+printf '{"start": "%02d:00", "end": "%02d:00"}\n' $(((hour + 2) % 24)) $(((hour + 3) % 24)) \
+    >"$work/config.json"
+export VESPERLOCK_CONFIG="$work/config.json"
+export XDG_CONFIG_HOME="$work/config-home"
+export XDG_RUNTIME_DIR="$work/run"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+unset VESPERLOCK_PREVIEW
+
+echo "== a second start hands over and exits 0"
+start first
+first=$last
+vd_wait_for 15 sh -c "[ \$(find '$XDG_RUNTIME_DIR' -type s -name 'vesperlock-*' | wc -l) -eq 1 ]" ||
+    fail "the first instance made no socket in XDG_RUNTIME_DIR"
+sleep 1
+has_settings_window && fail "a settings window is open before any second start"
+
+start verify --verify
+verify=$last
+sleep 1.5
+alive "$verify" || fail "a --verify run beside the running instance ended at once (status $(finish "$verify"))"
+has_settings_window && fail "a --verify run asked the running instance for its settings window"
+kill -9 "$verify" 2>/dev/null || true
+
+start second
+status="$(finish "$last")"
+[ "$status" = 0 ] || fail "the second start ended with status $status, not 0"
+[ ! -s "$work/second.out" ] || fail "the second start wrote to standard output: $(cat "$work/second.out")"
+vd_wait_for 10 has_settings_window || fail "the running instance did not open its settings window"
+window="$(xdotool search --onlyvisible --name '^Vesperlock Settings$' | head -n 1)"
+owner="$(xdotool getwindowpid "$window" 2>/dev/null || echo none)"
+[ "$owner" = "$first" ] || fail "the settings window belongs to process $owner, not the first instance $first"
+alive "$first" || fail "the first instance ended"
+
+start third
+status="$(finish "$last")"
+[ "$status" = 0 ] || fail "a third start ended with status $status"
+sleep 0.5
+[ "$(settings_windows)" = 1 ] || fail "$(settings_windows) settings windows after a third start, not 1"
+[ ! -s "$work/first.out" ] || fail "the running instance wrote to standard output: $(cat "$work/first.out")"
+
+echo "== another configuration file has its own instance"
+VESPERLOCK_CONFIG="$work/other.json" start other
+other=$last
+sleep 2
+alive "$other" || fail "an instance for another configuration file ended (status $(finish "$other"))"
+[ "$(sockets "$XDG_RUNTIME_DIR")" = 2 ] || fail "$(sockets "$XDG_RUNTIME_DIR") sockets, not one per configuration"
+kill -9 "$other"
+
+echo "== a socket left by a crash does not stop the next start"
+kill -9 "$first"
+wait "$first" 2>/dev/null || true
+[ "$(sockets "$XDG_RUNTIME_DIR")" -ge 1 ] || fail "the crash left no socket behind, nothing to test"
+start restarted
+restarted=$last
+sleep 2
+alive "$restarted" || fail "the start after a crash ended (status $(finish "$restarted")): $(cat "$work/restarted.err")"
+start after-restart
+status="$(finish "$last")"
+[ "$status" = 0 ] || fail "a second start after the restart ended with status $status"
+vd_wait_for 10 sh -c "xdotool search --onlyvisible --name '^Vesperlock Settings\$' getwindowpid %@ 2>/dev/null | grep -qx '$restarted'" ||
+    fail "the restarted instance did not open its settings window"
+kill -9 "$restarted"
+
+echo "== without XDG_RUNTIME_DIR, a private folder in the temporary folder"
+unset XDG_RUNTIME_DIR
+export TMPDIR="$work/tmp"
+mkdir "$TMPDIR"
+private="$TMPDIR/vesperlock-$(id -u)"
+start fallback
+fallback=$last
+vd_wait_for 15 sh -c "[ \$(find '$private' -type s -name 'vesperlock-*' 2>/dev/null | wc -l) -eq 1 ]" ||
+    fail "no socket in $private"
+[ "$(stat -c %a "$private" 2>/dev/null)" = 700 ] || fail "$private has mode $(stat -c %a "$private" 2>/dev/null), not 700"
+start fallback-second
+status="$(finish "$last")"
+[ "$status" = 0 ] || fail "a second start with the fallback folder ended with status $status"
+kill -9 "$fallback"
+
+echo "== a fallback folder others could enter or own is not trusted, and the app still runs"
+for setup in "chmod 777" "chown nobody"; do
+    export TMPDIR="$work/tmp-${setup// /-}"
+    private="$TMPDIR/vesperlock-$(id -u)"
+    mkdir -p -m 700 "$private"
+    $setup "$private"
+    before="$(stat -c '%a %U' "$private")"
+    start unguarded-a
+    a=$last
+    start unguarded-b
+    b=$last
+    sleep 2
+    if alive "$a" && alive "$b"; then :; else fail "with a folder after '$setup' the app did not keep running"; fi
+    [ "$(sockets "$private")" = 0 ] || fail "a socket was made in a folder after '$setup'"
+    [ "$(stat -c '%a %U' "$private")" = "$before" ] || fail "the folder after '$setup' was altered"
+    kill -9 "$a" "$b"
+done
+
+if [ "$failures" -ne 0 ]; then
+    echo "$failures check(s) failed" >&2
+    for f in "$work"/*.err; do
+        [ -s "$f" ] && { echo "--- $(basename "$f")" >&2; cat "$f" >&2; }
+    done
+    exit 1
+fi
+echo "single instance: ok"
