@@ -1,0 +1,343 @@
+#!/usr/bin/env bash
+# End-to-end tests of the real vesperlock binary on private two-monitor X desktops (Xvfb with
+# openbox and a tint2 tray), driven with xdotool and checked through standard output, exit
+# status, window properties and screenshots.
+#
+# usage: e2e.sh VESPERLOCK_BINARY ARTEFACT_FOLDER
+# The screenshots land in ARTEFACT_FOLDER (overlay.png and settings.png among them).
+set -uo pipefail
+
+BINARY="$(realpath "$1")"
+ARTEFACTS="$(mkdir -p "$2" && realpath "$2")"
+HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+REPO="$(cd "$HERE/../.." && pwd)"
+
+# Everything runs on a private session bus: without one Qt starts dbus-launch, which outlives us.
+if [ -z "${VESPERLOCK_E2E_BUS:-}" ]; then
+    bash "$REPO/scripts/install-deps.sh" || exit 1
+    export VESPERLOCK_E2E_BUS=1
+    exec dbus-run-session -- bash "$0" "$@"
+fi
+
+source "$HERE/virtual-desktop.sh"
+
+WORK="$(mktemp -d)"
+PASSED=0
+FAILED=0
+STARTED=()  # processes this script started, stopped on exit
+
+cleanup() {
+    local pid
+    for pid in "${STARTED[@]}"; do
+        kill "$pid" 2>/dev/null
+    done
+    for pid in "${STARTED[@]}"; do
+        wait "$pid" 2>/dev/null
+    done
+    vd_stop
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+pass() {
+    PASSED=$((PASSED + 1))
+    echo "PASS: $1"
+}
+
+fail() {
+    FAILED=$((FAILED + 1))
+    echo "FAIL: $1"
+}
+
+check() {  # check DESCRIPTION COMMAND...
+    local what="$1"
+    shift
+    if "$@"; then pass "$what"; else fail "$what"; fi
+}
+
+# Waits until FILE has at least COUNT lines matching PATTERN (a fixed string).
+wait_for_lines() {  # FILE PATTERN COUNT SECONDS
+    local deadline=$((SECONDS + $4))
+    while [ "$(grep -cF -- "$2" "$1" 2>/dev/null)" -lt "$3" ]; do
+        [ "$SECONDS" -ge "$deadline" ] && return 1
+        sleep 0.1
+    done
+}
+
+# Waits for a process this script started to end; prints its exit status.
+wait_for_exit() {  # PID SECONDS
+    local deadline=$((SECONDS + $2))
+    while kill -0 "$1" 2>/dev/null; do
+        if [ "$SECONDS" -ge "$deadline" ]; then
+            echo "timeout"
+            return 1
+        fi
+        sleep 0.1
+    done
+    wait "$1"
+    echo "$?"
+}
+
+# A configuration whose code is the self-verification code (or another one) with a grace of 1.
+write_config() {  # FILE CODE
+    local digest
+    digest="$(printf '%s' "$2" | sha256sum | cut -d' ' -f1)"
+    cat >"$1" <<JSON
+{
+  "end" : "08:00",
+  "graceMinutes" : 1,
+  "message" : "Time to sleep",
+  "passcodeSHA256" : "$digest",
+  "start" : "23:30"
+}
+JSON
+}
+
+# The visible windows of a process, one "x y width height id" line each.
+window_geometries() {  # PID
+    local id
+    for id in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
+        xwininfo -id "$id" 2>/dev/null | awk -v id="$id" '
+            /Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
+            /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h, id}'
+    done
+}
+
+overlay_window() {  # PID GEOMETRY ("x y w h"): prints the id of the visible window there
+    window_geometries "$1" | awk -v g="$2" '($1" "$2" "$3" "$4) == g {print $5; exit}'
+}
+
+overlay_is_up() {  # PID
+    [ -n "$(overlay_window "$1" "0 0 1280 800")" ] && [ -n "$(overlay_window "$1" "1280 0 800 600")" ]
+}
+
+overlay_is_gone() {  # PID
+    [ -z "$(overlay_window "$1" "0 0 1280 800")" ] && [ -z "$(overlay_window "$1" "1280 0 800 600")" ]
+}
+
+wait_until() {  # SECONDS COMMAND...
+    local deadline=$((SECONDS + $1))
+    shift
+    until "$@"; do
+        [ "$SECONDS" -ge "$deadline" ] && return 1
+        sleep 0.1
+    done
+}
+
+# The two monitors of a root screenshot, side by side, without the area that belongs to neither.
+monitors_of() {  # SCREENSHOT OUT
+    convert "$1" \( -clone 0 -crop 1280x800+0+0 +repage \) \( -clone 0 -crop 800x600+1280+0 +repage \) \
+        -delete 0 +append "$2"
+}
+
+differing_pixels() {  # A B
+    compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1
+}
+
+# Reddish pixels in the area of the hint line and code field on the primary monitor.
+red_pixels() {  # SCREENSHOT
+    convert "$1" -crop 640x200+320+380 +repage \
+        -fx '(r > 0.6 && g < 0.45 && b < 0.45) ? 1 : 0' -format '%[fx:round(mean*w*h)]' info:
+}
+
+tray_icon() {  # PID: the id of the process's icon window docked in the tray
+    local id
+    for id in $(xdotool search --pid "$1" 2>/dev/null); do
+        if xprop -id "$id" _XEMBED_INFO 2>/dev/null | grep -q '='; then
+            echo "$id"
+            return 0
+        fi
+    done
+    return 1
+}
+
+open_tray_menu() {  # PID
+    local icon
+    icon="$(tray_icon "$1")" || return 1
+    xdotool mousemove --window "$icon" 8 8 click 1
+    sleep 0.7
+}
+
+# ---------------------------------------------------------------------------------------------
+# Self-verification, for real: a passing and a failing run side by side on a desktop of their
+# own (each takes about 64 seconds); the interactive cases run meanwhile.
+verify_runs() {
+    local good="" bad=""
+    trap 'kill $good $bad 2>/dev/null; vd_stop' EXIT
+    trap 'exit 130' INT TERM
+    vd_start || exit 1
+    write_config "$WORK/verify-pass.json" cjnxhzjv-uzqavjro
+    write_config "$WORK/verify-fail.json" not-the-verification-code
+    VESPERLOCK_PREVIEW=1 VESPERLOCK_CONFIG="$WORK/verify-pass.json" \
+        "$BINARY" --verify >"$WORK/verify-pass.out" 2>"$WORK/verify-pass.err" &
+    good=$!
+    VESPERLOCK_PREVIEW=1 VESPERLOCK_CONFIG="$WORK/verify-fail.json" \
+        "$BINARY" --verify >"$WORK/verify-fail.out" 2>"$WORK/verify-fail.err" &
+    bad=$!
+    wait_for_exit "$good" 100 >"$WORK/verify-pass.status"
+    wait_for_exit "$bad" 100 >"$WORK/verify-fail.status"
+    kill "$good" "$bad" 2>/dev/null
+}
+verify_runs &
+VERIFY=$!
+STARTED+=("$VERIFY")
+
+# ---------------------------------------------------------------------------------------------
+# The interactive desktop.
+vd_start --wm || exit 1
+echo "interactive desktop on $DISPLAY"
+# The tray sits below the second (shorter) monitor, in the part of the X screen that belongs to no
+# monitor, so an overlay never covers it.
+TINT2="$(xdotool search --classname tint2 | head -1)"
+xdotool windowmove "$TINT2" 1950 765
+convert -size 2080x800 gradient:'#2b5876'-'#4e4376' "$WORK/background.png"
+display -window root "$WORK/background.png"
+xmessage -geometry 420x140+120+90 -bg '#e8d9a8' "Unfinished work: the report draft" &
+STARTED+=("$!")
+xmessage -geometry 300x220+1400+220 -bg '#a8d8e8' "Music, chats, the rest of the evening" &
+STARTED+=("$!")
+sleep 0.5
+
+CONFIG="$WORK/config.json"
+write_config "$CONFIG" cjnxhzjv-uzqavjro
+
+# --- First run: the overlay as it stands, focus, codes, quitting from the menu. ---
+VESPERLOCK_PREVIEW=1 VESPERLOCK_CONFIG="$CONFIG" "$BINARY" >"$WORK/first.out" 2>"$WORK/first.err" &
+FIRST=$!
+STARTED+=("$FIRST")
+
+check "the overlay prints one line per monitor" wait_for_lines "$WORK/first.out" "OVERLAY screen=" 2 15
+check "the overlay lines name both monitors' frames" grep -qx \
+    -e "OVERLAY screen=1 frame=(1280.0, 0.0, 800.0, 600.0)" "$WORK/first.out"
+check "each overlay window covers its monitor exactly" wait_until 10 overlay_is_up "$FIRST"
+
+for geometry in "0 0 1280 800" "1280 0 800 600"; do
+    id="$(overlay_window "$FIRST" "$geometry")"
+    props="$(xprop -id "${id:-0}" _NET_WM_STATE _NET_WM_DESKTOP 2>/dev/null)"
+    for state in ABOVE FULLSCREEN SKIP_TASKBAR SKIP_PAGER; do
+        check "the overlay at $geometry has _NET_WM_STATE_$state" \
+            grep -q "_NET_WM_STATE_$state" <<<"$props"
+    done
+    check "the overlay at $geometry is on every desktop" \
+        grep -q "_NET_WM_DESKTOP(CARDINAL) = 4294967295" <<<"$props"
+done
+
+sleep 1.5
+# A window opened after the overlay stays below it: no pixel of either monitor changes.
+for attempt in 1 2; do
+    minute="$(date +%H:%M)"
+    import -window root "$WORK/before-window.png"
+    xmessage -geometry 400x150+400+300 "A window raised after the overlay" &
+    RAISED=$!
+    STARTED+=("$RAISED")
+    sleep 1.5
+    import -window root "$WORK/after-window.png"
+    [ "$minute" = "$(date +%H:%M)" ] && break  # the clock turned: take both again
+    kill "$RAISED"
+done
+monitors_of "$WORK/before-window.png" "$WORK/before-window-monitors.png"
+monitors_of "$WORK/after-window.png" "$WORK/after-window-monitors.png"
+cp "$WORK/before-window.png" "$ARTEFACTS/overlay.png"
+cp "$WORK/after-window.png" "$ARTEFACTS/overlay-after-window.png"
+changed="$(differing_pixels "$WORK/before-window-monitors.png" "$WORK/after-window-monitors.png")"
+check "a window raised after the overlay changes no pixel of it (changed: $changed)" \
+    test "$changed" = 0
+
+# A wrong code: "Wrong code" in red where the hint was, the overlay stays.
+before_red="$(red_pixels "$WORK/after-window.png")"
+xdotool type --delay 30 "not-the-code"
+xdotool key Return
+sleep 1
+import -window root "$WORK/wrong-code.png"
+cp "$WORK/wrong-code.png" "$ARTEFACTS/wrong-code.png"
+after_red="$(red_pixels "$WORK/wrong-code.png")"
+check "a wrong code shows the red hint (red pixels $before_red -> $after_red)" \
+    test "$before_red" -lt 20 -a "$after_red" -gt 50
+check "a wrong code keeps the overlay" overlay_is_up "$FIRST"
+check "a wrong code prints nothing" test "$(grep -c UNLOCK "$WORK/first.out")" = 0
+
+# Another window takes the focus; the overlay takes it back, and the right code unlocks.
+xdotool windowactivate "$(xdotool search --name "A window raised after the overlay" | head -1)" \
+    2>/dev/null
+sleep 1
+xdotool type --delay 30 "cjnxhzjv-uzqavjro"
+xdotool key Return
+check "the right code after a focus theft prints the unlock line" \
+    wait_for_lines "$WORK/first.out" "UNLOCK graceSeconds=60" 1 5
+check "the right code removes the overlay" wait_until 5 overlay_is_gone "$FIRST"
+
+# The tray menu's last item quits with status 0.
+open_tray_menu "$FIRST"
+xdotool key Up Return
+status="$(wait_for_exit "$FIRST" 5)"
+check "Quit Vesperlock in the tray menu exits with status 0 (status $status)" test "$status" = 0
+check "the first run wrote its lines in order" diff <(cat <<'EOF'
+OVERLAY screen=0 frame=(0.0, 0.0, 1280.0, 800.0)
+OVERLAY screen=1 frame=(1280.0, 0.0, 800.0, 600.0)
+OVERLAY hidden
+UNLOCK graceSeconds=60
+EOF
+) "$WORK/first.out"
+
+# --- Second run: pausing from the tray, the settings window, Ctrl+Q. ---
+VESPERLOCK_PREVIEW=1 VESPERLOCK_CONFIG="$CONFIG" "$BINARY" >"$WORK/second.out" 2>"$WORK/second.err" &
+SECOND=$!
+STARTED+=("$SECOND")
+wait_for_lines "$WORK/second.out" "OVERLAY screen=" 2 15
+wait_until 10 overlay_is_up "$SECOND"
+sleep 0.5
+
+open_tray_menu "$SECOND"
+import -window root "$ARTEFACTS/tray-menu.png"
+xdotool key Down Return
+check "choosing pause in the tray menu hides the overlay" wait_until 5 overlay_is_gone "$SECOND"
+check "pausing prints the hidden line" wait_for_lines "$WORK/second.out" "OVERLAY hidden" 1 3
+
+open_tray_menu "$SECOND"
+xdotool key Down Down Down Return
+SETTINGS="$(xdotool search --sync --onlyvisible --name "Vesperlock Settings" 2>/dev/null | head -1)"
+check "Settings… in the tray menu opens the settings window" test -n "$SETTINGS"
+if [ -n "$SETTINGS" ]; then
+    sleep 0.5
+    size="$(xwininfo -id "$SETTINGS" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w"x"h}')"
+    check "the settings window is 440 by 440 ($size)" test "$size" = 440x440
+    import -window "$SETTINGS" -frame "$ARTEFACTS/settings.png" 2>/dev/null ||
+        import -window "$SETTINGS" "$ARTEFACTS/settings.png"
+    xdotool windowactivate --sync "$SETTINGS" 2>/dev/null
+    xdotool key alt+F4
+    check "closing the settings window hides it" wait_until 5 test -z \
+        "$(xdotool search --onlyvisible --name "Vesperlock Settings" 2>/dev/null)"
+    check "closing the settings window does not end the application" kill -0 "$SECOND"
+fi
+
+open_tray_menu "$SECOND"
+xdotool key Down Return
+check "choosing resume in the tray menu brings the overlay back" wait_until 5 overlay_is_up "$SECOND"
+sleep 1
+xdotool key ctrl+q
+status="$(wait_for_exit "$SECOND" 5)"
+check "Ctrl+Q in the overlay exits with status 0 (status $status)" test "$status" = 0
+
+# ---------------------------------------------------------------------------------------------
+echo "waiting for the self-verification runs"
+wait "$VERIFY"
+check "a passing --verify run exits with status 0" test "$(cat "$WORK/verify-pass.status")" = 0
+check "a passing --verify run writes the documented lines in order" diff <(cat <<'EOF'
+OVERLAY screen=0 frame=(0.0, 0.0, 1280.0, 800.0)
+OVERLAY screen=1 frame=(1280.0, 0.0, 800.0, 600.0)
+OVERLAY hidden
+UNLOCK graceSeconds=60
+OVERLAY screen=0 frame=(0.0, 0.0, 1280.0, 800.0)
+OVERLAY screen=1 frame=(1280.0, 0.0, 800.0, 600.0)
+VERIFIED allScreens=2 passcode=true graceExpiry=true
+EOF
+) "$WORK/verify-pass.out"
+fail_status="$(cat "$WORK/verify-fail.status")"
+check "a --verify run with another code exits non-zero ($fail_status)" \
+    test "$fail_status" != 0 -a "$fail_status" != timeout
+check "a failing --verify run writes no VERIFIED or UNLOCK line" \
+    test "$(grep -c -e VERIFIED -e UNLOCK "$WORK/verify-fail.out")" = 0
+
+echo "$PASSED passed, $FAILED failed"
+[ "$FAILED" = 0 ]

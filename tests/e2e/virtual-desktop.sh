@@ -1,0 +1,66 @@
+# A private two-monitor X desktop for running Vesperlock unattended. Source this file, then:
+#   vd_start [--wm]   start Xvfb on a free display with two monitors (1280x800 at 0,0 and
+#                     800x600 at 1280,0); with --wm also openbox and a tray (tint2)
+#   vd_stop           stop everything vd_start started
+# After vd_start, DISPLAY names the new display and VD_PIDS lists the processes to stop.
+# Run the caller under dbus-run-session: without a session bus Qt starts dbus-launch, which
+# outlives the run.
+
+VD_DIR="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+VD_PIDS=()
+
+vd_wait_for() {  # vd_wait_for SECONDS COMMAND...: retries COMMAND until it succeeds
+    local deadline=$((SECONDS + $1))
+    shift
+    until "$@" >/dev/null 2>&1; do
+        if [ "$SECONDS" -ge "$deadline" ]; then
+            return 1
+        fi
+        sleep 0.1
+    done
+}
+
+vd_start() {
+    local with_wm=0 n="" xpid numberfile
+    [ "${1:-}" = "--wm" ] && with_wm=1
+    numberfile="$(mktemp)"
+    # Xvfb picks the first free display number itself and writes it to the given descriptor.
+    # -noreset: otherwise the server resets when xrandr disconnects and the monitors vanish.
+    Xvfb -displayfd 3 -screen 0 2080x800x24 -nolisten tcp -noreset 3>"$numberfile" \
+        >/dev/null 2>&1 &
+    xpid=$!
+    if vd_wait_for 10 grep -q . "$numberfile"; then
+        n="$(head -1 "$numberfile")"
+    fi
+    rm -f "$numberfile"
+    if [ -z "$n" ] || ! vd_wait_for 10 xdpyinfo -display ":$n"; then
+        kill "$xpid" 2>/dev/null
+        echo "Xvfb did not start" >&2
+        return 1
+    fi
+    VD_PIDS+=("$xpid")
+    export DISPLAY=":$n"
+    # The first monitor owns the output "screen", or Qt reports a third, whole-root screen.
+    xrandr --setmonitor '*LEFT' 1280/338x800/211+0+0 screen >/dev/null
+    xrandr --setmonitor RIGHT 800/211x600/158+1280+0 none >/dev/null
+    if [ "$with_wm" = 1 ]; then
+        openbox --sm-disable >/dev/null 2>&1 &
+        VD_PIDS+=("$!")
+        vd_wait_for 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
+        tint2 -c "$VD_DIR/tint2rc" >/dev/null 2>&1 &
+        VD_PIDS+=("$!")
+        vd_wait_for 10 xdotool search --classname tint2
+    fi
+}
+
+vd_stop() {
+    local pid i
+    for ((i = ${#VD_PIDS[@]} - 1; i >= 0; i--)); do
+        pid="${VD_PIDS[$i]}"
+        kill "$pid" 2>/dev/null
+    done
+    for pid in "${VD_PIDS[@]}"; do
+        wait "$pid" 2>/dev/null
+    done
+    VD_PIDS=()
+}
