@@ -38,7 +38,8 @@ start() {
     last=$!
     started+=("$last")
 }
-# finish PID: its exit status, or 124 when it has not ended within 15 seconds.
+# finish PID: waits up to 15 seconds for PID to end; sets status to its exit status, or to
+# "still running". (Not a command substitution: a subshell cannot wait for this shell's children.)
 finish() {
     local pid="$1" i
     for i in $(seq 150); do
@@ -46,12 +47,17 @@ finish() {
         sleep 0.1
     done
     if alive "$pid"; then
-        echo 124
+        status="still running"
         return
     fi
-    local status=0
+    status=0
     wait "$pid" || status=$?
-    echo "$status"
+}
+# listening DIR [COUNT]: whether at least COUNT (default 1) local sockets in DIR are listened on
+# (flag 00010000 in /proc/net/unix). A socket file alone says nothing: a crash leaves one behind.
+listening() {
+    awk -v dir="$1/" -v count="${2:-1}" \
+        '$4 == "00010000" && index($8, dir) == 1 {n++} END {exit !(n >= count)}' /proc/net/unix
 }
 sockets() { find "$1" -maxdepth 1 -type s -name 'vesperlock-*' | wc -l; }
 
@@ -70,30 +76,29 @@ unset VESPERLOCK_PREVIEW
 echo "== a second start hands over and exits 0"
 start first
 first=$last
-vd_wait_for 15 sh -c "[ \$(find '$XDG_RUNTIME_DIR' -type s -name 'vesperlock-*' | wc -l) -eq 1 ]" ||
-    fail "the first instance made no socket in XDG_RUNTIME_DIR"
-sleep 1
+vd_wait_for 15 listening "$XDG_RUNTIME_DIR" || fail "the first instance does not listen in XDG_RUNTIME_DIR"
+[ "$(sockets "$XDG_RUNTIME_DIR")" = 1 ] || fail "$(sockets "$XDG_RUNTIME_DIR") sockets in XDG_RUNTIME_DIR, not 1"
 has_settings_window && fail "a settings window is open before any second start"
 
 start verify --verify
 verify=$last
 sleep 1.5
-alive "$verify" || fail "a --verify run beside the running instance ended at once (status $(finish "$verify"))"
+alive "$verify" || fail "a --verify run beside the running instance ended at once"
 has_settings_window && fail "a --verify run asked the running instance for its settings window"
 kill -9 "$verify" 2>/dev/null || true
 
 start second
-status="$(finish "$last")"
+finish "$last"
 [ "$status" = 0 ] || fail "the second start ended with status $status, not 0"
 [ ! -s "$work/second.out" ] || fail "the second start wrote to standard output: $(cat "$work/second.out")"
 vd_wait_for 10 has_settings_window || fail "the running instance did not open its settings window"
-window="$(xdotool search --onlyvisible --name '^Vesperlock Settings$' | head -n 1)"
-owner="$(xdotool getwindowpid "$window" 2>/dev/null || echo none)"
+window="$(xdotool search --onlyvisible --name '^Vesperlock Settings$' 2>/dev/null | head -n 1 || true)"
+owner="$( [ -n "$window" ] && xdotool getwindowpid "$window" 2>/dev/null || echo none)"
 [ "$owner" = "$first" ] || fail "the settings window belongs to process $owner, not the first instance $first"
 alive "$first" || fail "the first instance ended"
 
 start third
-status="$(finish "$last")"
+finish "$last"
 [ "$status" = 0 ] || fail "a third start ended with status $status"
 sleep 0.5
 [ "$(settings_windows)" = 1 ] || fail "$(settings_windows) settings windows after a third start, not 1"
@@ -102,21 +107,23 @@ sleep 0.5
 echo "== another configuration file has its own instance"
 VESPERLOCK_CONFIG="$work/other.json" start other
 other=$last
-sleep 2
-alive "$other" || fail "an instance for another configuration file ended (status $(finish "$other"))"
+vd_wait_for 15 listening "$XDG_RUNTIME_DIR" 2 || fail "the instance for another configuration does not listen"
+alive "$other" || fail "an instance for another configuration file ended"
 [ "$(sockets "$XDG_RUNTIME_DIR")" = 2 ] || fail "$(sockets "$XDG_RUNTIME_DIR") sockets, not one per configuration"
 kill -9 "$other"
+wait "$other" 2>/dev/null || true
 
 echo "== a socket left by a crash does not stop the next start"
 kill -9 "$first"
 wait "$first" 2>/dev/null || true
 [ "$(sockets "$XDG_RUNTIME_DIR")" -ge 1 ] || fail "the crash left no socket behind, nothing to test"
+listening "$XDG_RUNTIME_DIR" && fail "a socket still listens after the crash"
 start restarted
 restarted=$last
-sleep 2
-alive "$restarted" || fail "the start after a crash ended (status $(finish "$restarted")): $(cat "$work/restarted.err")"
+vd_wait_for 15 listening "$XDG_RUNTIME_DIR" || fail "the start after a crash does not listen"
+alive "$restarted" || fail "the start after a crash ended : $(cat "$work/restarted.err")"
 start after-restart
-status="$(finish "$last")"
+finish "$last"
 [ "$status" = 0 ] || fail "a second start after the restart ended with status $status"
 vd_wait_for 10 sh -c "xdotool search --onlyvisible --name '^Vesperlock Settings\$' getwindowpid %@ 2>/dev/null | grep -qx '$restarted'" ||
     fail "the restarted instance did not open its settings window"
@@ -129,11 +136,11 @@ mkdir "$TMPDIR"
 private="$TMPDIR/vesperlock-$(id -u)"
 start fallback
 fallback=$last
-vd_wait_for 15 sh -c "[ \$(find '$private' -type s -name 'vesperlock-*' 2>/dev/null | wc -l) -eq 1 ]" ||
-    fail "no socket in $private"
+vd_wait_for 15 listening "$private" || fail "nothing listens in $private"
+[ "$(sockets "$private")" = 1 ] || fail "$(sockets "$private") sockets in $private, not 1"
 [ "$(stat -c %a "$private" 2>/dev/null)" = 700 ] || fail "$private has mode $(stat -c %a "$private" 2>/dev/null), not 700"
 start fallback-second
-status="$(finish "$last")"
+finish "$last"
 [ "$status" = 0 ] || fail "a second start with the fallback folder ended with status $status"
 kill -9 "$fallback"
 

@@ -40,7 +40,12 @@ export XDG_RUNTIME_DIR="$work/run"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 unset VESPERLOCK_PREVIEW
 entry="$XDG_CONFIG_HOME/autostart/vesperlock.desktop"
-exec_value() { sed -n 's/^Exec=//p' "$entry" | head -n 1; }
+exec_value() { sed -n 's/^Exec=//p' "$entry" 2>/dev/null | head -n 1; }
+# Whether some process listens on a local socket in XDG_RUNTIME_DIR (flag 00010000 in
+# /proc/net/unix). A socket file alone says nothing: a crashed instance leaves one behind.
+listening() {
+    awk -v dir="$XDG_RUNTIME_DIR/" '$4 == "00010000" && index($8, dir) == 1 {found = 1} END {exit !found}' /proc/net/unix
+}
 
 # The installed copy, and a copy of the build's binary reached through a symbolic link.
 DESTDIR="$work/root" cmake --install "$build" --prefix /usr >/dev/null
@@ -57,9 +62,10 @@ turn_on() {
     "$program" >"$work/run.out" 2>&1 &
     pid=$!
     started+=("$pid")
-    vd_wait_for 15 sh -c "find '$XDG_RUNTIME_DIR' -type s -name 'vesperlock-*' | grep -q ." ||
-        { fail "$program made no socket"; return; }
-    "$program" >/dev/null 2>&1 || { fail "a second start of $program failed"; return; }
+    vd_wait_for 15 listening || { fail "$program does not listen on a socket"; return; }
+    local status=0
+    "$program" >"$work/second.out" 2>&1 || status=$?
+    [ "$status" = 0 ] || { fail "a second start of $program ended with status $status: $(cat "$work/second.out")"; return; }
     vd_wait_for 10 xdotool search --onlyvisible --name '^Vesperlock Settings$' ||
         { fail "$program opened no settings window"; return; }
     window="$(xdotool search --onlyvisible --name '^Vesperlock Settings$' | head -n 1)"
