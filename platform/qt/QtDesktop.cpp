@@ -12,6 +12,7 @@
 #include <QApplication>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -38,6 +39,18 @@ std::filesystem::path executablePath(const std::vector<std::string>& arguments) 
 }
 } // namespace
 
+namespace {
+// Standard error carries nothing in normal operation: Qt's own debug and warning chatter (a
+// missing XDG_RUNTIME_DIR, an unknown font) is dropped; critical and fatal messages still show.
+void qtMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtCriticalMsg || type == QtFatalMsg) {
+        const QByteArray text = message.toLocal8Bit() + '\n';
+        std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), stderr);
+        std::fflush(stderr);
+    }
+}
+} // namespace
+
 void QtDesktop::preferX11OnWayland() {
     const char* platform = std::getenv("QT_QPA_PLATFORM");
     if (platform) {
@@ -55,6 +68,7 @@ QtDesktop::QtDesktop(int& argc, char** argv)
     // Output lines to a closed pipe (a terminal that went away) must not end the enforcement.
     std::signal(SIGPIPE, SIG_IGN);
     preferX11OnWayland();
+    qInstallMessageHandler(qtMessages);
     qapplication_ = std::make_unique<QApplication>(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vesperlock"));
     QApplication::setDesktopFileName(QStringLiteral("vesperlock"));

@@ -2,6 +2,7 @@
 
 #include "platform/qt/QtMenu.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QMenu>
 #include <QPainter>
@@ -36,7 +37,6 @@ QtStatusItem::QtStatusItem() {
                              qtMenu->menu().popup(QCursor::pos());
                          }
                      });
-    tray_.show();
 }
 
 QtStatusItem::~QtStatusItem() {
@@ -57,12 +57,18 @@ void QtStatusItem::setButtonImage(const platform::Image& image) {
     if (image.symbolName == "moon.zzz.fill") {
         tray_.setIcon(vesperlockIcon());
     }
+    tray_.show();
 }
 
 void QtStatusItem::setMenu(std::unique_ptr<platform::Menu> menu) {
     menu_ = std::move(menu);
     auto* qtMenu = dynamic_cast<QtMenu*>(menu_.get());
     tray_.setContextMenu(qtMenu ? &qtMenu->menu() : nullptr);
+    if (!tray_.isVisible()) {
+        // A tray entry without an image can be neither seen nor clicked: use the application's.
+        tray_.setIcon(QApplication::windowIcon());
+        tray_.show();
+    }
 }
 
 } // namespace vesperlock::platform::qt

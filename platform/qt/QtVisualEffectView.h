@@ -11,15 +11,11 @@ public:
     explicit QtVisualEffectView(const platform::Rect& frame);
 
     // Material, blending and state have one rendering here: the blurred screen grab (material 13
-    // is a dark heads-up material; the dimming view above it supplies the darkness).
-    void setMaterial(int material) override { material_ = material; }
-    void setBlendingMode(int blendingMode) override { blendingMode_ = blendingMode; }
-    void setState(int state) override { state_ = state; }
-
-private:
-    int material_ = 0;
-    int blendingMode_ = 0;
-    int state_ = 0;
+    // is a dark heads-up material; the dimming view above it supplies the darkness), drawn the
+    // same whether or not the window is key.
+    void setMaterial(int) override {}
+    void setBlendingMode(int) override {}
+    void setState(int) override {}
 };
 
 } // namespace vesperlock::platform::qt
