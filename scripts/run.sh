@@ -10,6 +10,10 @@ cmake -S . -B build -DVESPERLOCK_SHARED_DIR="$repo/../shared" >/dev/null
 cmake --build build -j"$(nproc)"
 
 if [ -x build/app/vesperlock ]; then
+    if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+        echo "No display (DISPLAY and WAYLAND_DISPLAY are unset): running the self-verification on a private two-monitor virtual desktop instead; it takes about 64 seconds."
+        exec dbus-run-session -- bash tests/e2e/headless-verify.sh build/app/vesperlock
+    fi
     exec build/app/vesperlock "$@"
 fi
 echo "Vesperlock is built, but the application is not there yet: so far only its schedule core exists."

@@ -141,24 +141,6 @@ red_pixels() {  # SCREENSHOT
         -fx '(r > 0.6 && g < 0.45 && b < 0.45) ? 1 : 0' -format '%[fx:round(mean*w*h)]' info:
 }
 
-tray_icon() {  # PID: the id of the process's icon window docked in the tray
-    local id
-    for id in $(xdotool search --pid "$1" 2>/dev/null); do
-        if xprop -id "$id" _XEMBED_INFO 2>/dev/null | grep -q '='; then
-            echo "$id"
-            return 0
-        fi
-    done
-    return 1
-}
-
-open_tray_menu() {  # PID
-    local icon
-    icon="$(tray_icon "$1")" || return 1
-    xdotool mousemove --window "$icon" 8 8 click 1
-    sleep 0.7
-}
-
 # ---------------------------------------------------------------------------------------------
 # Self-verification, for real: a passing and a failing run side by side on a desktop of their
 # own (each takes about 64 seconds); the interactive cases run meanwhile.
@@ -268,7 +250,7 @@ check "the right code after a focus theft prints the unlock line" \
 check "the right code removes the overlay" wait_until 5 overlay_is_gone "$FIRST"
 
 # The tray menu's last item quits with status 0.
-open_tray_menu "$FIRST"
+vd_open_tray_menu "$FIRST"
 xdotool key Up Return
 status="$(wait_for_exit "$FIRST" 5)"
 check "Quit Vesperlock in the tray menu exits with status 0 (status $status)" test "$status" = 0
@@ -288,13 +270,13 @@ wait_for_lines "$WORK/second.out" "OVERLAY screen=" 2 15
 wait_until 10 overlay_is_up "$SECOND"
 sleep 0.5
 
-open_tray_menu "$SECOND"
+vd_open_tray_menu "$SECOND"
 import -window root "$ARTEFACTS/tray-menu.png"
 xdotool key Down Return
 check "choosing pause in the tray menu hides the overlay" wait_until 5 overlay_is_gone "$SECOND"
 check "pausing prints the hidden line" wait_for_lines "$WORK/second.out" "OVERLAY hidden" 1 3
 
-open_tray_menu "$SECOND"
+vd_open_tray_menu "$SECOND"
 xdotool key Down Down Down Return
 SETTINGS="$(xdotool search --sync --onlyvisible --name "Vesperlock Settings" 2>/dev/null | head -1)"
 check "Settings… in the tray menu opens the settings window" test -n "$SETTINGS"
@@ -311,7 +293,7 @@ if [ -n "$SETTINGS" ]; then
     check "closing the settings window does not end the application" kill -0 "$SECOND"
 fi
 
-open_tray_menu "$SECOND"
+vd_open_tray_menu "$SECOND"
 xdotool key Down Return
 check "choosing resume in the tray menu brings the overlay back" wait_until 5 overlay_is_up "$SECOND"
 sleep 1

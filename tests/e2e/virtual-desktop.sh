@@ -2,6 +2,8 @@
 #   vd_start [--wm]   start Xvfb on a free display with two monitors (1280x800 at 0,0 and
 #                     800x600 at 1280,0); with --wm also openbox and a tray (tint2)
 #   vd_stop           stop everything vd_start started
+#   vd_tray_icon PID  print the id of the process's icon window docked in the tray
+#   vd_open_tray_menu PID  click that icon, which opens its menu
 # After vd_start, DISPLAY names the new display and VD_PIDS lists the processes to stop.
 # Run the caller under dbus-run-session: without a session bus Qt starts dbus-launch, which
 # outlives the run.
@@ -63,4 +65,25 @@ vd_stop() {
         wait "$pid" 2>/dev/null
     done
     VD_PIDS=()
+}
+
+vd_tray_icon() {
+    local id size
+    # Every Qt window carries _XEMBED_INFO; the docked icon is the small, viewable one.
+    for id in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
+        size="$(xwininfo -id "$id" 2>/dev/null | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w, h}')"
+        if xprop -id "$id" _XEMBED_INFO 2>/dev/null | grep -q '=' &&
+            [ "${size% *}" -le 64 ] && [ "${size#* }" -le 64 ]; then
+            echo "$id"
+            return 0
+        fi
+    done
+    return 1
+}
+
+vd_open_tray_menu() {
+    local icon
+    icon="$(vd_tray_icon "$1")" || return 1
+    xdotool mousemove --window "$icon" 8 8 click 1
+    sleep 0.7
 }
