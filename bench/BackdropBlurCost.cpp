@@ -1,0 +1,53 @@
+// The cost of the overlay's backdrop on every screen: grabbing the screen and blurring it
+// (BackdropBlur, as the overlay windows do before they are mapped). Built and run by
+// blur-cost.sh on a virtual desktop; prints the median of several rounds per screen.
+#include "platform/qt/BackdropBlur.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPixmap>
+#include <QScreen>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    constexpr int rounds = 15;
+    double totalGrab = 0;
+    double totalBlur = 0;
+    for (QScreen* screen : QGuiApplication::screens()) {
+        std::vector<double> grabs;
+        std::vector<double> blurs;
+        for (int i = 0; i < rounds; ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            const QPixmap grab = screen->grabWindow(0);
+            grabs.push_back(timer.nsecsElapsed() / 1e6);
+            timer.restart();
+            const QPixmap blurred =
+                QPixmap::fromImage(vesperlock::platform::qt::BackdropBlur::blur(grab.toImage()));
+            blurs.push_back(timer.nsecsElapsed() / 1e6);
+            if (blurred.isNull()) {
+                std::printf("screen %s: nothing grabbed\n", qPrintable(screen->name()));
+                return 1;
+            }
+        }
+        const QRect g = screen->geometry();
+        std::printf("screen %dx%d: grab %.1f ms, blur %.1f ms (median of %d)\n", g.width(),
+                    g.height(), median(grabs), median(blurs), rounds);
+        totalGrab += median(grabs);
+        totalBlur += median(blurs);
+    }
+    std::printf("all screens: grab %.1f ms + blur %.1f ms = %.1f ms\n", totalGrab, totalBlur,
+                totalGrab + totalBlur);
+    return 0;
+}

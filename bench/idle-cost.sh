@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# Measures what Vesperlock costs while it waits: resident memory, CPU and wakeups per second over
+# a window of SECONDS with the tray up and no overlay, next to a bare Qt tray application with
+# one 1-second timer (bench/TrayBaseline.cpp); then the same with the overlay up.
+# Runs on a private virtual desktop (Xvfb, openbox, tint2).
+#
+# usage: bench/idle-cost.sh [VESPERLOCK_BINARY] [SECONDS]
+set -uo pipefail
+repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+binary="$(realpath "${1:-$repo/build/app/vesperlock}")"
+seconds="${2:-60}"
+
+if [ -z "${VESPERLOCK_BENCH_BUS:-}" ]; then
+    export VESPERLOCK_BENCH_BUS=1
+    exec dbus-run-session -- bash "$0" "$binary" "$seconds"
+fi
+
+source "$repo/tests/e2e/virtual-desktop.sh"
+work="$(mktemp -d)"
+pids=()
+trap 'kill "${pids[@]}" 2>/dev/null; wait "${pids[@]}" 2>/dev/null; vd_stop; rm -rf "$work"' EXIT
+trap 'exit 130' INT TERM
+
+g++ -O2 -std=c++20 -fPIC "$repo/bench/TrayBaseline.cpp" $(pkg-config --cflags --libs Qt6Widgets) \
+    -o "$work/tray-baseline" || exit 1
+
+vd_start --wm || exit 1
+xdotool windowmove "$(xdotool search --classname tint2 | head -1)" 1950 765
+
+# A bedtime window that does not contain the next hours: the tray is up, the overlay is not.
+config_at() {  # FILE START END
+    cat >"$1" <<JSON
+{ "start" : "$2", "end" : "$3", "graceMinutes" : 5, "message" : "Time to sleep",
+  "passcodeSHA256" : "" }
+JSON
+}
+config_at "$work/idle.json" "$(date -d '+3 hours' +%H:%M)" "$(date -d '+4 hours' +%H:%M)"
+config_at "$work/overlay.json" "$(date -d '+3 hours' +%H:%M)" "$(date -d '+4 hours' +%H:%M)"
+
+sample() {  # PID: utime+stime ticks, voluntary and involuntary switches, RSS in kB
+    local ticks
+    ticks="$(awk '{print $14 + $15}' "/proc/$1/stat")"
+    awk -v t="$ticks" '/^voluntary_ctxt_switches/ {v=$2} /^nonvoluntary_ctxt_switches/ {n=$2}
+        /^VmRSS/ {r=$2} END {print t, v, n, r}' "/proc/$1/status"
+}
+
+report() {  # NAME BEFORE AFTER SECONDS
+    local hz
+    hz="$(getconf CLK_TCK)"
+    awk -v name="$1" -v s="$4" -v hz="$hz" -v b="$2" -v a="$3" 'BEGIN {
+        split(b, x, " "); split(a, y, " ");
+        printf "%-34s RSS %6.1f MB   CPU %6.3f %%   wakeups %5.2f /s (voluntary %d, involuntary %d)\n",
+            name, y[4] / 1024, (y[1] - x[1]) / hz / s * 100, (y[2] - x[2]) / s, y[2] - x[2], y[3] - x[3] }'
+}
+
+measure() {  # SECONDS PID NAME [PID NAME]...
+    local s="$1" i
+    shift
+    local -a args=("$@") before=()
+    for ((i = 0; i < ${#args[@]}; i += 2)); do before+=("$(sample "${args[$i]}")"); done
+    sleep "$s"
+    for ((i = 0; i < ${#args[@]}; i += 2)); do
+        report "${args[$((i + 1))]}" "${before[$((i / 2))]}" "$(sample "${args[$i]}")" "$s"
+    done
+}
+
+VESPERLOCK_CONFIG="$work/idle.json" "$binary" >/dev/null &
+app=$!
+pids+=("$app")
+"$work/tray-baseline" "$work/idle.json" &
+baseline=$!
+pids+=("$baseline")
+sleep 5
+echo "Idle, tray up, no overlay, over $seconds s:"
+measure "$seconds" "$app" "vesperlock" "$baseline" "bare Qt tray app, 1 s timer"
+kill "$app" "$baseline"
+wait "$app" "$baseline" 2>/dev/null
+
+VESPERLOCK_PREVIEW=1 VESPERLOCK_CONFIG="$work/overlay.json" "$binary" >"$work/overlay.out" &
+app=$!
+pids+=("$app")
+sleep 5
+echo "Overlay up on both monitors (steady caret), over $((seconds / 2)) s:"
+measure "$((seconds / 2))" "$app" "vesperlock, overlay up"
