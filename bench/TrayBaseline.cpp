@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
     QPixmap pixmap(22, 22);
     pixmap.fill(Qt::transparent);
     QPainter(&pixmap).fillRect(4, 4, 14, 14, Qt::yellow);
-    QSystemTrayIcon tray(QIcon(pixmap));
+    QSystemTrayIcon tray{QIcon(pixmap)};
     QMenu menu;
     menu.addAction(QStringLiteral("Quit"), &app, &QApplication::quit);
     tray.setContextMenu(&menu);

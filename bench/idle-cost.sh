@@ -9,6 +9,7 @@ set -uo pipefail
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 binary="$(realpath "${1:-$repo/build/app/vesperlock}")"
 seconds="${2:-60}"
+[ -x "$binary" ] || { echo "no vesperlock binary at $binary" >&2; exit 1; }
 
 if [ -z "${VESPERLOCK_BENCH_BUS:-}" ]; then
     export VESPERLOCK_BENCH_BUS=1
