@@ -13,13 +13,16 @@ source "$here/virtual-desktop.sh"
 work="$(mktemp -d)"
 started=()
 cleanup() {
-    local pid
+    local status=$? pid
+    # Stopping what already ended fails; that must not turn a passing run into a failure.
+    set +e
     for pid in "${started[@]}"; do
         kill -9 "$pid" 2>/dev/null || true
         wait "$pid" 2>/dev/null || true
     done
     vd_stop
     rm -rf "$work"
+    exit "$status"
 }
 trap cleanup EXIT
 failures=0
