@@ -5,8 +5,8 @@
 #   3. the full build with every test (build/), last, so its summary closes the output.
 set -euo pipefail
 
-# ctest labels of the test programs that also run sanitized.
-SANITIZED_LABELS="core"
+# ctest labels of the test programs that also run sanitized: all the logic, none of the toolkit.
+SANITIZED_LABELS="core platform overlay settings xdg app"
 FUZZ_SECONDS="${FUZZ_SECONDS:-30}"
 
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
