@@ -4,7 +4,7 @@
 set(VESPERLOCK_PACKAGE_MAINTAINER "The Vesperlock developers <vesperlock@example.org>"
     CACHE STRING "Maintainer field of the Debian package")
 
-# Debian looks for the copyright, the changelog and lintian overrides under the package's name.
+# Debian looks for the copyright and the changelog under the package's name.
 set(VESPERLOCK_PACKAGE_DOCDIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/vesperlock)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright DESTINATION ${VESPERLOCK_PACKAGE_DOCDIR})
 
@@ -17,10 +17,6 @@ add_custom_command(
     VERBATIM)
 add_custom_target(vesperlock_changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/packaging/changelog.gz)
 install(FILES ${PROJECT_BINARY_DIR}/packaging/changelog.gz DESTINATION ${VESPERLOCK_PACKAGE_DOCDIR})
-
-install(FILES ${CMAKE_CURRENT_LIST_DIR}/lintian-overrides
-    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
-    RENAME vesperlock)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vesperlock)
