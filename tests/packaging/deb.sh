@@ -61,6 +61,11 @@ if readelf -d "$work/root/usr/bin/vesperlock" | grep -qE 'RPATH|RUNPATH'; then
     fail "the binary carries a library search path"
 fi
 
+# apt can install it here: every dependency resolves (simulated, nothing is installed).
+if ! apt-get install --simulate --no-install-recommends "$deb" >"$work/apt.log" 2>&1; then
+    fail "apt cannot install the package: $(tail -n 5 "$work/apt.log")"
+fi
+
 # lintian: errors fail the test; its other findings are shown for information.
 lintian --fail-on error "$deb" >"$work/lintian.log" 2>&1 || fail "lintian reports errors"
 grep -v 'running with root privileges' "$work/lintian.log" || true
