@@ -2,7 +2,7 @@
 
 #include "platform/Menu.h"
 
-#include <QMenu>
+#include "platform/qt/KeyEquivalentMenu.h"
 
 #include <memory>
 #include <vector>
@@ -21,7 +21,7 @@ public:
     QMenu& menu() { return menu_; }
 
 private:
-    QMenu menu_;
+    KeyEquivalentMenu menu_;
     std::vector<std::unique_ptr<platform::MenuItem>> items_;
 };
 

@@ -286,7 +286,18 @@ if [ -n "$SETTINGS" ]; then
     check "the settings window is 440 by 440 ($size)" test "$size" = 440x440
     import -window "$SETTINGS" -frame "$ARTEFACTS/settings.png" 2>/dev/null ||
         import -window "$SETTINGS" "$ARTEFACTS/settings.png"
+    # Edit the message with the keyboard (the focus starts in the bedtime field; the grace of 1
+    # leaves the minus button disabled, so three tabs reach the message) and save.
     xdotool windowactivate --sync "$SETTINGS" 2>/dev/null
+    xdotool key Tab Tab Tab ctrl+a
+    xdotool type --delay 20 "Lights out"
+    xdotool key Tab Tab Tab Tab space
+    sleep 1
+    import -window "$SETTINGS" "$ARTEFACTS/settings-saved.png"
+    check "Save in the settings window writes the edited message" \
+        grep -q '"message" *: *"Lights out"' "$CONFIG"
+    check "Save keeps the unlock code's digest" grep -q "$(printf '%s' cjnxhzjv-uzqavjro |
+        sha256sum | cut -d' ' -f1)" "$CONFIG"
     xdotool key alt+F4
     check "closing the settings window hides it" wait_until 5 test -z \
         "$(xdotool search --onlyvisible --name "Vesperlock Settings" 2>/dev/null)"
@@ -300,6 +311,18 @@ sleep 1
 xdotool key ctrl+q
 status="$(wait_for_exit "$SECOND" 5)"
 check "Ctrl+Q in the overlay exits with status 0 (status $status)" test "$status" = 0
+
+# --- Third run: the menu's key equivalent while the menu is open. ---
+VESPERLOCK_PREVIEW=1 VESPERLOCK_CONFIG="$CONFIG" "$BINARY" >"$WORK/third.out" 2>"$WORK/third.err" &
+THIRD=$!
+STARTED+=("$THIRD")
+wait_for_lines "$WORK/third.out" "OVERLAY screen=" 2 15
+vd_open_tray_menu "$THIRD"
+xdotool key ctrl+q
+status="$(wait_for_exit "$THIRD" 5)"
+check "Ctrl+Q while the tray menu is open exits with status 0 (status $status)" test "$status" = 0
+check "nothing was written to standard error" test ! -s "$WORK/first.err" -a ! -s "$WORK/second.err" \
+    -a ! -s "$WORK/third.err"
 
 # ---------------------------------------------------------------------------------------------
 echo "waiting for the self-verification runs"

@@ -83,6 +83,8 @@ vd_tray_icon() {
 
 vd_open_tray_menu() {
     local icon
+    # The icon docks a moment after the application starts.
+    vd_wait_for 10 vd_tray_icon "$1"
     icon="$(vd_tray_icon "$1")" || return 1
     xdotool mousemove --window "$icon" 8 8 click 1
     sleep 0.7
