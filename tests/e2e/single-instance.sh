@@ -165,6 +165,23 @@ for setup in "chmod 777" "chown nobody"; do
     kill -9 "$a" "$b"
 done
 
+echo "== without a tray or window manager, a second start is the way into the settings window"
+vd_stop || true
+vd_start
+export XDG_RUNTIME_DIR="$work/run-no-tray"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+# The overlay is up for the whole run, so enforcement is visible on standard output.
+VESPERLOCK_PREVIEW=1 start no-tray
+no_tray=$last
+vd_wait_for 15 listening "$XDG_RUNTIME_DIR" || fail "without a tray the app does not listen"
+vd_wait_for 10 grep -q '^OVERLAY screen=' "$work/no-tray.out" || fail "without a tray no overlay came up"
+start no-tray-second
+finish "$last"
+[ "$status" = 0 ] || fail "a second start without a tray ended with status $status"
+vd_wait_for 10 has_settings_window || fail "without a tray the second start opened no settings window"
+alive "$no_tray" || fail "without a tray the app ended"
+kill -9 "$no_tray"
+
 if [ "$failures" -ne 0 ]; then
     echo "$failures check(s) failed" >&2
     for f in "$work"/*.err; do
