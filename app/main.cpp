@@ -11,7 +11,7 @@ int main(int argc, char** argv) {
     vesperlock::AppDelegate delegate(desktop);
 
     // One running instance per user and configuration file: a later start opens the running
-    // one's settings window and ends. Self-verification runs beside it.
+    // one's settings window (unless the overlay is up) and ends. Self-verification runs beside it.
     using vesperlock::platform::qt::QtSingleInstance;
     std::optional<QtSingleInstance> instance;
     if (!delegate.verify()) {
@@ -20,8 +20,14 @@ int main(int argc, char** argv) {
                 QtSingleInstance::socketPath(vesperlock::AppDelegate::configURL(environment),
                                              environment.variable("XDG_RUNTIME_DIR"))) {
             instance.emplace(*socket);
-            if (instance->claim([&delegate] { delegate.showSettings(); }) ==
-                QtSingleInstance::Claim::HandedOver) {
+            // While the overlay is up it alone takes the keyboard: a settings window opened
+            // beneath it would take the keys meant for the code field.
+            const auto showSettings = [&delegate] {
+                if (delegate.overlay().windows().empty()) {
+                    delegate.showSettings();
+                }
+            };
+            if (instance->claim(showSettings) == QtSingleInstance::Claim::HandedOver) {
                 return 0;
             }
         }

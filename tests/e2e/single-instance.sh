@@ -165,16 +165,41 @@ for setup in "chmod 777" "chown nobody"; do
     kill -9 "$a" "$b"
 done
 
-echo "== without a tray or window manager, a second start is the way into the settings window"
+echo "== while the overlay is up, a second start leaves the keyboard to the overlay"
+export TMPDIR="$work/tmp"
+export XDG_RUNTIME_DIR="$work/run-overlay"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+# VESPERLOCK_PREVIEW=1 keeps the overlay up for the whole run.
+VESPERLOCK_PREVIEW=1 start overlay
+overlay=$last
+vd_wait_for 15 listening "$XDG_RUNTIME_DIR" || fail "with the overlay up the app does not listen"
+vd_wait_for 10 grep -q '^OVERLAY screen=' "$work/overlay.out" || fail "no overlay came up"
+sleep 1
+start overlay-second
+finish "$last"
+[ "$status" = 0 ] || fail "a second start while the overlay is up ended with status $status"
+sleep 1.5
+has_settings_window && fail "a settings window opened beneath the overlay"
+active="$(xdotool getactivewindow getwindowname 2>/dev/null || true)"
+[ "$active" = Vesperlock ] || fail "the active window is '$active', not the overlay"
+grep -q '^OVERLAY hidden' "$work/overlay.out" && fail "the overlay went away"
+kill -9 "$overlay"
+wait "$overlay" 2>/dev/null || true
+
+echo "== without a tray or window manager, the app enforces and a second start opens the settings"
 vd_stop || true
 vd_start
 export XDG_RUNTIME_DIR="$work/run-no-tray"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
-# The overlay is up for the whole run, so enforcement is visible on standard output.
-VESPERLOCK_PREVIEW=1 start no-tray
+VESPERLOCK_PREVIEW=1 start no-tray-enforcing
+enforcing=$last
+vd_wait_for 10 grep -q '^OVERLAY screen=' "$work/no-tray-enforcing.out" || fail "without a tray no overlay came up"
+alive "$enforcing" || fail "without a tray the app ended"
+kill -9 "$enforcing"
+wait "$enforcing" 2>/dev/null || true
+start no-tray
 no_tray=$last
 vd_wait_for 15 listening "$XDG_RUNTIME_DIR" || fail "without a tray the app does not listen"
-vd_wait_for 10 grep -q '^OVERLAY screen=' "$work/no-tray.out" || fail "without a tray no overlay came up"
 start no-tray-second
 finish "$last"
 [ "$status" = 0 ] || fail "a second start without a tray ended with status $status"
