@@ -1,0 +1,284 @@
+#include "platform/TextFieldDelegate.h"
+#include "platform/qt/BackdropBlur.h"
+#include "platform/qt/CodeLineEdit.h"
+#include "platform/qt/QtMenuItem.h"
+#include "platform/qt/QtStyle.h"
+#include "platform/qt/QtViewNode.h"
+#include "platform/qt/QtWindowSystem.h"
+#include "platform/qt/WindowWidget.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace vesperlock::platform {
+void PrintTo(const Rect& r, std::ostream* os) {
+    *os << "(" << r.x << ", " << r.y << ", " << r.width << ", " << r.height << ")";
+}
+} // namespace vesperlock::platform
+
+namespace vesperlock::platform::qt {
+namespace {
+
+using platform::ModifierFlag::Command;
+using platform::ModifierFlag::Control;
+using platform::ModifierFlag::Option;
+using platform::ModifierFlag::Shift;
+
+QWidget* widgetOf(const platform::View& view) {
+    QtViewNode* node = QtViewNode::of(&view);
+    return node ? node->widget() : nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Key presses as key equivalents: Ctrl is the primary modifier, and the characters ignore every
+// modifier but Shift.
+
+struct KeyCase {
+    const char* name;
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    std::uint64_t flags;
+    std::optional<std::string> characters;
+};
+
+void PrintTo(const KeyCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class KeyEquivalentTest : public testing::TestWithParam<KeyCase> {};
+
+TEST_P(KeyEquivalentTest, MapsModifiersAndCharacters) {
+    const KeyCase& c = GetParam();
+    const QKeyEvent event(QEvent::KeyPress, c.key, c.modifiers);
+    const platform::KeyEvent mapped = WindowWidget::keyEquivalentFor(event);
+    EXPECT_EQ(mapped.modifierFlags, c.flags);
+    EXPECT_EQ(mapped.charactersIgnoringModifiers, c.characters);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, KeyEquivalentTest,
+    testing::Values(KeyCase{"CtrlQ", Qt::Key_Q, Qt::ControlModifier, Command, "q"},
+                    KeyCase{"CtrlShiftQ", Qt::Key_Q, Qt::ControlModifier | Qt::ShiftModifier,
+                            Command | Shift, "Q"},
+                    KeyCase{"CtrlAltQ", Qt::Key_Q, Qt::ControlModifier | Qt::AltModifier,
+                            Command | Option, "q"},
+                    KeyCase{"MetaQ", Qt::Key_Q, Qt::MetaModifier, Control, "q"},
+                    KeyCase{"CtrlComma", Qt::Key_Comma, Qt::ControlModifier, Command, ","},
+                    KeyCase{"CtrlShiftOne", Qt::Key_Exclam, Qt::ControlModifier | Qt::ShiftModifier,
+                            Command | Shift, "!"},
+                    KeyCase{"CtrlF1", Qt::Key_F1, Qt::ControlModifier, Command, std::nullopt},
+                    KeyCase{"PlainW", Qt::Key_W, Qt::NoModifier, 0, "w"}),
+    [](const testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------------
+// The code field: editing keys reach the delegate as editing commands first.
+
+class RecordingDelegate : public platform::TextFieldDelegate {
+public:
+    bool control(platform::View&, platform::TextView&, EditCommand command) override {
+        commands.push_back(command);
+        return handle;
+    }
+    std::vector<EditCommand> commands;
+    bool handle = true;
+};
+
+TEST(CodeFieldTest, EditingKeysBecomeCommands) {
+    EXPECT_EQ(CodeLineEdit::commandFor(QKeyEvent(QEvent::KeyPress, Qt::Key_Return, {})),
+              EditCommand::InsertNewline);
+    EXPECT_EQ(CodeLineEdit::commandFor(QKeyEvent(QEvent::KeyPress, Qt::Key_Enter, {})),
+              EditCommand::InsertNewline);
+    EXPECT_EQ(CodeLineEdit::commandFor(QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, {})),
+              EditCommand::CancelOperation);
+    EXPECT_EQ(CodeLineEdit::commandFor(QKeyEvent(QEvent::KeyPress, Qt::Key_Tab, {})),
+              EditCommand::InsertTab);
+    EXPECT_EQ(CodeLineEdit::commandFor(QKeyEvent(QEvent::KeyPress, Qt::Key_Backspace, {})),
+              EditCommand::DeleteBackward);
+    EXPECT_EQ(CodeLineEdit::commandFor(QKeyEvent(QEvent::KeyPress, Qt::Key_A, {}, "a")),
+              std::nullopt);
+}
+
+TEST(CodeFieldTest, ReturnGoesToTheDelegateAndOtherwiseTheFieldEdits) {
+    QtWindowSystem windows;
+    auto field = windows.makeSecureTextField();
+    RecordingDelegate delegate;
+    field->setDelegate(&delegate);
+    auto* edit = static_cast<QLineEdit*>(widgetOf(*field));
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->echoMode(), QLineEdit::Password);
+
+    QKeyEvent letter(QEvent::KeyPress, Qt::Key_A, {}, "a");
+    QApplication::sendEvent(edit, &letter);
+    EXPECT_EQ(field->stringValue(), "a");
+    EXPECT_TRUE(delegate.commands.empty()) << "typing text is not an editing command";
+
+    QKeyEvent back(QEvent::KeyPress, Qt::Key_Backspace, {});
+    delegate.handle = false; // not handled: the field deletes as usual
+    QApplication::sendEvent(edit, &back);
+    EXPECT_EQ(field->stringValue(), "");
+
+    field->setStringValue("code");
+    delegate.handle = true;
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, {});
+    QApplication::sendEvent(edit, &enter);
+    EXPECT_EQ(delegate.commands,
+              (std::vector<EditCommand>{EditCommand::DeleteBackward, EditCommand::InsertNewline}));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Layout: a vertical stack with custom gaps, centred in its parent by two constraints.
+
+TEST(StackLayoutTest, GapsAlignmentAndCentring) {
+    QtWindowSystem windows;
+    auto backdrop = windows.makeView({0, 0, 800, 600});
+    auto stack = windows.makeStackView();
+    stack->setOrientation(StackOrientation::Vertical);
+    stack->setAlignment(LayoutAttribute::CenterX);
+    stack->setSpacing(18);
+    std::vector<platform::View*> views;
+    for (const char* text : {"23:30", "Time to sleep", "Enter your code", "field", "Stuck?"}) {
+        views.push_back(&stack->addArrangedSubview(windows.makeLabel(text)));
+    }
+    widgetOf(*views[3])->setFixedWidth(260);
+    stack->setCustomSpacing(34, *views[1]);
+    stack->setCustomSpacing(28, *views[3]);
+    stack->setTranslatesAutoresizingMaskIntoConstraints(false);
+    platform::View& placed = backdrop->addSubview(std::move(stack));
+    windows.activateConstraints(
+        {{&placed, LayoutAttribute::CenterX, backdrop.get(), LayoutAttribute::CenterX, 0},
+         {&placed, LayoutAttribute::CenterY, backdrop.get(), LayoutAttribute::CenterY, 0}});
+    widgetOf(*backdrop)->show();
+    QApplication::processEvents();
+
+    const std::vector<int> expectedGaps{18, 34, 18, 28};
+    for (std::size_t i = 0; i + 1 < views.size(); ++i) {
+        const QRect above = widgetOf(*views[i])->geometry();
+        const QRect below = widgetOf(*views[i + 1])->geometry();
+        EXPECT_EQ(below.top() - (above.bottom() + 1), expectedGaps[i]) << "gap after view " << i;
+    }
+    const QRect stackRect = widgetOf(placed)->geometry();
+    for (const platform::View* view : views) {
+        const QRect r = widgetOf(*view)->geometry();
+        EXPECT_NEAR(r.center().x(), stackRect.width() / 2, 1) << "centred in the stack";
+    }
+    EXPECT_NEAR(stackRect.center().x(), 400, 1);
+    EXPECT_NEAR(stackRect.center().y(), 300, 1);
+
+    // The stack stays centred when the parent grows, and when its content gets longer.
+    widgetOf(*backdrop)->resize(1000, 700);
+    static_cast<platform::TextField*>(views[1])->setStringValue(
+        "A much longer message than before");
+    QApplication::processEvents();
+    QApplication::processEvents();
+    const QRect grown = widgetOf(placed)->geometry();
+    EXPECT_NEAR(grown.center().x(), 500, 1);
+    EXPECT_NEAR(grown.center().y(), 350, 1);
+}
+
+TEST(AutoresizingTest, FlexibleViewFollowsItsParent) {
+    QtWindowSystem windows;
+    auto backdrop = windows.makeVisualEffectView({0, 0, 640, 480});
+    auto dimming = windows.makeView(backdrop->bounds());
+    dimming->setAutoresizingMask(platform::AutoresizingMask::FlexibleWidth |
+                                 platform::AutoresizingMask::FlexibleHeight);
+    dimming->setLayerBackgroundColor({ColorName::Black, 0.55});
+    platform::View& child = backdrop->addSubview(std::move(dimming));
+    widgetOf(*backdrop)->show();
+    widgetOf(*backdrop)->resize(1280, 800);
+    QApplication::processEvents();
+    EXPECT_EQ(child.frame(), (platform::Rect{0, 0, 1280, 800}));
+    const QColor fill = widgetOf(child)->palette().color(QPalette::Window);
+    EXPECT_EQ(fill.alpha(), 140); // 0.55 of 255
+    EXPECT_TRUE(widgetOf(child)->autoFillBackground());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Screens, colours, menu items, blur.
+
+TEST(ScreensTest, PrimaryFirstWithFramesInPixels) {
+    QtWindowSystem windows;
+    const std::vector<platform::Screen> screens = windows.screens();
+    ASSERT_EQ(screens.size(), 2u);
+    EXPECT_EQ(screens[0].frame, (platform::Rect{0, 0, 1280, 800}));
+    EXPECT_EQ(screens[1].frame, (platform::Rect{1280, 0, 800, 600}));
+}
+
+TEST(ShieldingWindowTest, CoversItsScreenFullScreen) {
+    QtWindowSystem windows;
+    auto window = windows.makeWindow({1280, 0, 800, 600}, 0, 2, false, nullptr);
+    window->setLevel(windows.shieldingWindowLevel());
+    window->setFrame({1280, 0, 800, 600}, true);
+    window->setContentView(windows.makeVisualEffectView({0, 0, 800, 600}));
+    window->orderFrontRegardless();
+    QApplication::processEvents();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->frame(), (platform::Rect{1280, 0, 800, 600}));
+    QWidget* top = widgetOf(*window->contentView())->window();
+    EXPECT_TRUE(top->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(top->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_TRUE(top->isFullScreen());
+    EXPECT_EQ(widgetOf(*window->contentView())->size(), QSize(800, 600));
+    window->orderOut();
+    EXPECT_FALSE(window->isVisible());
+}
+
+TEST(StyleTest, NamedColoursWithAlpha) {
+    EXPECT_EQ(QtStyle::toQColor({ColorName::Clear, 1.0}).alpha(), 0);
+    EXPECT_EQ(QtStyle::toQColor({ColorName::White, 0.5}).rgba(), qRgba(255, 255, 255, 128));
+    const QColor red = QtStyle::toQColor({ColorName::SystemRed, 0.85});
+    EXPECT_EQ(red.alpha(), 217);
+    EXPECT_GT(red.red(), 200);
+    EXPECT_EQ(QtStyle::toQFont({96, FontWeight::Thin}).weight(), QFont::Thin);
+    EXPECT_EQ(QtStyle::toQFont({96, FontWeight::Thin}).pixelSize(), 96);
+}
+
+TEST(MenuItemTest, TitlesAndShortcuts) {
+    bool chosen = false;
+    QtMenuItem item(
+        "Settings\u2026 & more", [&] { chosen = true; }, ",");
+    EXPECT_EQ(item.title(), "Settings\u2026 & more");
+    EXPECT_EQ(item.action().shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    item.setTitle("Paused (click to enable)");
+    EXPECT_EQ(item.title(), "Paused (click to enable)");
+    item.action().trigger();
+    EXPECT_TRUE(chosen);
+    QtMenuItem plain("Vesperlock", {}, "");
+    EXPECT_TRUE(plain.action().shortcut().isEmpty());
+}
+
+TEST(BackdropBlurTest, KeepsSizeSoftensEdgesAndHandlesNothing) {
+    EXPECT_TRUE(BackdropBlur::blur(QImage()).isNull());
+
+    QImage flat(200, 120, QImage::Format_RGB32);
+    flat.fill(QColor(40, 80, 120));
+    const QImage flatBlurred = BackdropBlur::blur(flat);
+    EXPECT_EQ(flatBlurred.size(), flat.size());
+    EXPECT_EQ(QColor(flatBlurred.pixel(100, 60)), QColor(40, 80, 120));
+
+    QImage edge(400, 100, QImage::Format_RGB32);
+    edge.fill(Qt::black);
+    for (int y = 0; y < edge.height(); ++y) {
+        for (int x = 200; x < edge.width(); ++x) {
+            edge.setPixel(x, y, qRgb(255, 255, 255));
+        }
+    }
+    const QImage soft = BackdropBlur::blur(edge);
+    const int middle = qGray(soft.pixel(200, 50));
+    EXPECT_GT(middle, 60);
+    EXPECT_LT(middle, 195);
+    EXPECT_LT(qGray(soft.pixel(5, 50)), 20);
+    EXPECT_GT(qGray(soft.pixel(395, 50)), 235);
+}
+
+} // namespace
+} // namespace vesperlock::platform::qt
