@@ -160,6 +160,8 @@ void QtWindow::showOnLevel() {
 }
 
 void QtWindow::makeKeyAndOrderFront() {
+    widget_->setAttribute(Qt::WA_ShowWithoutActivating,
+                          hooks_ != nullptr && !hooks_->canBecomeKey());
     showOnLevel();
     widget_->raise();
     widget_->activateWindow();
@@ -167,6 +169,8 @@ void QtWindow::makeKeyAndOrderFront() {
 }
 
 void QtWindow::orderFrontRegardless() {
+    // Mapped without taking the focus (a zero user time tells the window manager so).
+    widget_->setAttribute(Qt::WA_ShowWithoutActivating, true);
     showOnLevel();
     widget_->raise();
 }

@@ -65,18 +65,17 @@ wait_for_lines() {  # FILE PATTERN COUNT SECONDS
     done
 }
 
-# Waits for a process this script started to end; prints its exit status.
+# Waits for a process this script started to end and sets EXIT_STATUS to its exit status
+# ("timeout" when it is still running). Not for use in a subshell: only this shell can wait.
 wait_for_exit() {  # PID SECONDS
     local deadline=$((SECONDS + $2))
+    EXIT_STATUS=timeout
     while kill -0 "$1" 2>/dev/null; do
-        if [ "$SECONDS" -ge "$deadline" ]; then
-            echo "timeout"
-            return 1
-        fi
+        [ "$SECONDS" -ge "$deadline" ] && return 1
         sleep 0.1
     done
     wait "$1"
-    echo "$?"
+    EXIT_STATUS=$?
 }
 
 # A configuration whose code is the self-verification code (or another one) with a grace of 1.
@@ -157,8 +156,10 @@ verify_runs() {
     VESPERLOCK_PREVIEW=1 VESPERLOCK_CONFIG="$WORK/verify-fail.json" \
         "$BINARY" --verify >"$WORK/verify-fail.out" 2>"$WORK/verify-fail.err" &
     bad=$!
-    wait_for_exit "$good" 100 >"$WORK/verify-pass.status"
-    wait_for_exit "$bad" 100 >"$WORK/verify-fail.status"
+    wait_for_exit "$good" 100
+    echo "$EXIT_STATUS" >"$WORK/verify-pass.status"
+    wait_for_exit "$bad" 100
+    echo "$EXIT_STATUS" >"$WORK/verify-fail.status"
     kill "$good" "$bad" 2>/dev/null
 }
 verify_runs &
@@ -252,7 +253,8 @@ check "the right code removes the overlay" wait_until 5 overlay_is_gone "$FIRST"
 # The tray menu's last item quits with status 0.
 vd_open_tray_menu "$FIRST"
 xdotool key Up Return
-status="$(wait_for_exit "$FIRST" 5)"
+wait_for_exit "$FIRST" 5
+status="$EXIT_STATUS"
 check "Quit Vesperlock in the tray menu exits with status 0 (status $status)" test "$status" = 0
 check "the first run wrote its lines in order" diff <(cat <<'EOF'
 OVERLAY screen=0 frame=(0.0, 0.0, 1280.0, 800.0)
@@ -309,7 +311,8 @@ xdotool key Down Return
 check "choosing resume in the tray menu brings the overlay back" wait_until 5 overlay_is_up "$SECOND"
 sleep 1
 xdotool key ctrl+q
-status="$(wait_for_exit "$SECOND" 5)"
+wait_for_exit "$SECOND" 5
+status="$EXIT_STATUS"
 check "Ctrl+Q in the overlay exits with status 0 (status $status)" test "$status" = 0
 
 # --- Third run: the menu's key equivalent while the menu is open. ---
@@ -319,7 +322,8 @@ STARTED+=("$THIRD")
 wait_for_lines "$WORK/third.out" "OVERLAY screen=" 2 15
 vd_open_tray_menu "$THIRD"
 xdotool key ctrl+q
-status="$(wait_for_exit "$THIRD" 5)"
+wait_for_exit "$THIRD" 5
+status="$EXIT_STATUS"
 check "Ctrl+Q while the tray menu is open exits with status 0 (status $status)" test "$status" = 0
 check "nothing was written to standard error" test ! -s "$WORK/first.err" -a ! -s "$WORK/second.err" \
     -a ! -s "$WORK/third.err"
