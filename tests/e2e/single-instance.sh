@@ -100,9 +100,12 @@ owner="$( [ -n "$window" ] && xdotool getwindowpid "$window" 2>/dev/null || echo
 [ "$owner" = "$first" ] || fail "the settings window belongs to process $owner, not the first instance $first"
 alive "$first" || fail "the first instance ended"
 
-start third
+# The same file named by a relative path is the same configuration.
+pushd "$work" >/dev/null
+VESPERLOCK_CONFIG=./config.json start third
+popd >/dev/null
 finish "$last"
-[ "$status" = 0 ] || fail "a third start ended with status $status"
+[ "$status" = 0 ] || fail "a third start, naming the file relative to its folder, ended with status $status"
 sleep 0.5
 [ "$(settings_windows)" = 1 ] || fail "$(settings_windows) settings windows after a third start, not 1"
 [ ! -s "$work/first.out" ] || fail "the running instance wrote to standard output: $(cat "$work/first.out")"
