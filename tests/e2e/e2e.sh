@@ -35,6 +35,7 @@ cleanup() {
         wait "$pid" 2>/dev/null
     done
     vd_stop
+    cp "$WORK"/*.out "$WORK"/*.err "$ARTEFACTS"/ 2>/dev/null
     rm -rf "$WORK"
 }
 trap cleanup EXIT
@@ -300,6 +301,23 @@ if [ -n "$SETTINGS" ]; then
         grep -q '"message" *: *"Lights out"' "$CONFIG"
     check "Save keeps the unlock code's digest" grep -q "$(printf '%s' cjnxhzjv-uzqavjro |
         sha256sum | cut -d' ' -f1)" "$CONFIG"
+    # Import a configuration through the file dialog (the focus is on Save; Import is before it),
+    # then save it.
+    write_config "$WORK/import.json" cjnxhzjv-uzqavjro
+    sed -i 's/"Time to sleep"/"Imported: lights out"/' "$WORK/import.json"
+    xdotool key shift+Tab space
+    DIALOG="$(xdotool search --sync --onlyvisible --pid "$SECOND" --name "Open|Import|Find" \
+        2>/dev/null | head -1)"
+    check "Import opens a file dialog" test -n "$DIALOG"
+    sleep 0.5
+    xdotool type --delay 10 "$WORK/import.json"
+    xdotool key Return
+    sleep 0.7
+    import -window "$SETTINGS" "$ARTEFACTS/settings-imported.png"
+    xdotool key Tab space
+    sleep 0.7
+    check "an imported configuration is saved by Save" \
+        grep -q '"message" *: *"Imported: lights out"' "$CONFIG"
     xdotool key alt+F4
     check "closing the settings window hides it" wait_until 5 test -z \
         "$(xdotool search --onlyvisible --name "Vesperlock Settings" 2>/dev/null)"
