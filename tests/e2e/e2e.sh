@@ -207,35 +207,51 @@ for geometry in "0 0 1280 800" "1280 0 800 600"; do
         grep -q "_NET_WM_DESKTOP(CARDINAL) = 4294967295" <<<"$props"
 done
 
-sleep 1.5
-# A window opened after the overlay stays below it: no pixel of either monitor changes.
+# The code field's window holds the keyboard focus (the window manager gave it to the secondary
+# overlay, mapped last, or to nothing; the binding hands it to the primary one).
+primary_has_focus() {
+    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$(overlay_window "$FIRST" "0 0 1280 800")" ]
+}
+check "the primary overlay takes the keyboard focus" wait_until 10 primary_has_focus
+sleep 0.5
+
+# A window opened after the overlay stays below it: no pixel of either monitor changes once the
+# overlay has taken the focus back (checked for a few seconds, so a slow machine gets its time).
+same_pixels() {
+    import -window root "$WORK/after-window.png"
+    monitors_of "$WORK/after-window.png" "$WORK/after-window-monitors.png"
+    changed="$(differing_pixels "$WORK/before-window-monitors.png" "$WORK/after-window-monitors.png")"
+    [ "$changed" = 0 ]
+}
 for attempt in 1 2; do
     minute="$(date +%H:%M)"
     import -window root "$WORK/before-window.png"
+    monitors_of "$WORK/before-window.png" "$WORK/before-window-monitors.png"
     xmessage -geometry 400x150+400+300 "A window raised after the overlay" &
     RAISED=$!
     STARTED+=("$RAISED")
-    sleep 1.5
-    import -window root "$WORK/after-window.png"
+    sleep 1
+    wait_until 5 same_pixels
     [ "$minute" = "$(date +%H:%M)" ] && break  # the clock turned: take both again
     kill "$RAISED"
 done
-monitors_of "$WORK/before-window.png" "$WORK/before-window-monitors.png"
-monitors_of "$WORK/after-window.png" "$WORK/after-window-monitors.png"
 cp "$WORK/before-window.png" "$ARTEFACTS/overlay.png"
 cp "$WORK/after-window.png" "$ARTEFACTS/overlay-after-window.png"
-changed="$(differing_pixels "$WORK/before-window-monitors.png" "$WORK/after-window-monitors.png")"
 check "a window raised after the overlay changes no pixel of it (changed: $changed)" \
     test "$changed" = 0
+check "the overlay keeps the focus after a window was raised" wait_until 5 primary_has_focus
 
 # A wrong code: "Wrong code" in red where the hint was, the overlay stays.
 before_red="$(red_pixels "$WORK/after-window.png")"
 xdotool type --delay 30 "not-the-code"
 xdotool key Return
-sleep 1
-import -window root "$WORK/wrong-code.png"
+shows_red() {
+    import -window root "$WORK/wrong-code.png"
+    after_red="$(red_pixels "$WORK/wrong-code.png")"
+    [ "$after_red" -gt 50 ]
+}
+wait_until 5 shows_red
 cp "$WORK/wrong-code.png" "$ARTEFACTS/wrong-code.png"
-after_red="$(red_pixels "$WORK/wrong-code.png")"
 check "a wrong code shows the red hint (red pixels $before_red -> $after_red)" \
     test "$before_red" -lt 20 -a "$after_red" -gt 50
 check "a wrong code keeps the overlay" overlay_is_up "$FIRST"
@@ -244,7 +260,8 @@ check "a wrong code prints nothing" test "$(grep -c UNLOCK "$WORK/first.out")" =
 # Another window takes the focus; the overlay takes it back, and the right code unlocks.
 xdotool windowactivate "$(xdotool search --name "A window raised after the overlay" | head -1)" \
     2>/dev/null
-sleep 1
+sleep 0.3
+check "the overlay takes the focus back from a window that took it" wait_until 5 primary_has_focus
 xdotool type --delay 30 "cjnxhzjv-uzqavjro"
 xdotool key Return
 check "the right code after a focus theft prints the unlock line" \
