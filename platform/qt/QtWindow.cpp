@@ -136,8 +136,12 @@ void QtWindow::showOnLevel() {
     }
     // The shielding level: frameless and above every ordinary window, over the whole screen
     // whose frame the window has (without setScreen Qt would put every window on the primary).
-    widget_->setWindowFlags(widget_->windowFlags() | Qt::FramelessWindowHint |
-                            Qt::WindowStaysOnTopHint);
+    const Qt::WindowFlags flags =
+        widget_->windowFlags() | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
+    if (widget_->windowFlags() != flags) {
+        // Changing the flags re-creates the native window: only before it is first shown.
+        widget_->setWindowFlags(flags);
+    }
     const QRect geometry = toQRect(frame_);
     widget_->setGeometry(geometry);
     widget_->winId();

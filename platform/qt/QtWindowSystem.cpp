@@ -155,10 +155,11 @@ void QtWindowSystem::windowMadeKey(QtWindow& window) {
 }
 
 void QtWindowSystem::windowActivated(QtWindow& window) {
-    // The window manager focused another shielding window (the last one mapped, or one that was
-    // clicked): typing belongs in the key one, which holds the code field.
-    if (!window.isShielding() || !keyShielding_ || keyShielding_ == &window ||
-        !keyShielding_->isVisible()) {
+    // Another of the application's windows became active while the screens are shielded: the
+    // window manager focused the last overlay mapped, the user clicked a secondary one, or the
+    // settings window opened beneath the overlay. Typing belongs in the key overlay, which holds
+    // the code field; a window under the shield would take keystrokes nobody sees.
+    if (!keyShielding_ || keyShielding_ == &window || !keyShielding_->isVisible()) {
         return;
     }
     QtWindow* key = keyShielding_;

@@ -257,6 +257,15 @@ check "a wrong code shows the red hint (red pixels $before_red -> $after_red)" \
 check "a wrong code keeps the overlay" overlay_is_up "$FIRST"
 check "a wrong code prints nothing" test "$(grep -c UNLOCK "$WORK/first.out")" = 0
 
+# The settings window opened from the tray while the overlay is up lies beneath it and must not
+# take the keystrokes meant for the code field.
+vd_open_tray_menu "$FIRST"
+xdotool key Down Down Down Return
+xdotool search --sync --onlyvisible --name "Vesperlock Settings" >/dev/null 2>&1
+sleep 0.5
+check "a settings window opened under the overlay leaves the keyboard to the code field" \
+    wait_until 5 primary_has_focus
+
 # Another window takes the focus; the overlay takes it back, and the right code unlocks.
 xdotool windowactivate "$(xdotool search --name "A window raised after the overlay" | head -1)" \
     2>/dev/null
