@@ -1,7 +1,10 @@
 #include "platform/TextFieldDelegate.h"
 #include "platform/qt/BackdropBlur.h"
 #include "platform/qt/CodeLineEdit.h"
+#include "platform/qt/QtConsole.h"
+#include "platform/qt/QtDesktop.h"
 #include "platform/qt/QtMenuItem.h"
+#include "platform/qt/QtProcessEnvironment.h"
 #include "platform/qt/QtStyle.h"
 #include "platform/qt/QtViewNode.h"
 #include "platform/qt/QtWindowSystem.h"
@@ -14,11 +17,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace vesperlock::platform {
 void PrintTo(const Rect& r, std::ostream* os) {
@@ -278,6 +284,114 @@ TEST(BackdropBlurTest, KeepsSizeSoftensEdgesAndHandlesNothing) {
     EXPECT_LT(middle, 195);
     EXPECT_LT(qGray(soft.pixel(5, 50)), 20);
     EXPECT_GT(qGray(soft.pixel(395, 50)), 235);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The process: environment, configuration folders, Wayland sessions, output lines.
+
+// Sets or unsets environment variables for one test and puts the old values back.
+class ScopedEnvironment {
+public:
+    void set(const char* name, const char* value) {
+        remember(name);
+        if (value) {
+            setenv(name, value, 1);
+        } else {
+            unsetenv(name);
+        }
+    }
+    ~ScopedEnvironment() {
+        for (const auto& [name, value] : saved_) {
+            if (value) {
+                setenv(name.c_str(), value->c_str(), 1);
+            } else {
+                unsetenv(name.c_str());
+            }
+        }
+    }
+
+private:
+    void remember(const char* name) {
+        for (const auto& entry : saved_) {
+            if (entry.first == name) {
+                return;
+            }
+        }
+        const char* old = std::getenv(name);
+        saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+    }
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST(ProcessEnvironmentTest, VariablesArgumentsAndConfigurationFolders) {
+    ScopedEnvironment environment;
+    const QtProcessEnvironment process({"/usr/bin/vesperlock", "--verify", "-platform", "xcb"});
+    EXPECT_EQ(process.arguments(),
+              (std::vector<std::string>{"/usr/bin/vesperlock", "--verify", "-platform", "xcb"}));
+
+    environment.set("VESPERLOCK_TEST_EMPTY", "");
+    environment.set("VESPERLOCK_TEST_UNSET", nullptr);
+    EXPECT_EQ(process.variable("VESPERLOCK_TEST_EMPTY"), std::optional<std::string>(""));
+    EXPECT_EQ(process.variable("VESPERLOCK_TEST_UNSET"), std::nullopt);
+
+    environment.set("HOME", "/home/night");
+    environment.set("XDG_CONFIG_HOME", "/srv/config");
+    EXPECT_EQ(process.applicationConfigDirectories(),
+              (std::vector<std::filesystem::path>{"/srv/config"}));
+    environment.set("XDG_CONFIG_HOME", "relative/config");
+    EXPECT_EQ(process.applicationConfigDirectories(),
+              (std::vector<std::filesystem::path>{"/home/night/.config"}));
+    environment.set("XDG_CONFIG_HOME", "");
+    EXPECT_EQ(process.applicationConfigDirectories(),
+              (std::vector<std::filesystem::path>{"/home/night/.config"}));
+}
+
+TEST(WaylandTest, SessionsRunThroughXWaylandUnlessTheUserChose) {
+    struct Case {
+        const char* platform;
+        const char* waylandDisplay;
+        const char* sessionType;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {nullptr, "wayland-0", nullptr, "xcb"},
+        {nullptr, nullptr, "wayland", "xcb"},
+        {nullptr, nullptr, "x11", nullptr},
+        {nullptr, nullptr, nullptr, nullptr},
+        {"wayland", "wayland-0", "wayland", "wayland"},
+    };
+    for (const Case& c : cases) {
+        ScopedEnvironment environment;
+        environment.set("QT_QPA_PLATFORM", c.platform);
+        environment.set("WAYLAND_DISPLAY", c.waylandDisplay);
+        environment.set("XDG_SESSION_TYPE", c.sessionType);
+        QtDesktop::preferX11OnWayland();
+        const char* chosen = std::getenv("QT_QPA_PLATFORM");
+        EXPECT_EQ(chosen ? std::optional<std::string>(chosen) : std::nullopt,
+                  c.expected ? std::optional<std::string>(c.expected) : std::nullopt)
+            << "WAYLAND_DISPLAY=" << (c.waylandDisplay ? c.waylandDisplay : "(unset)")
+            << " XDG_SESSION_TYPE=" << (c.sessionType ? c.sessionType : "(unset)");
+    }
+}
+
+TEST(ConsoleTest, EachLineIsOneWriteWithItsNewline) {
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    const int savedOutput = dup(STDOUT_FILENO);
+    ASSERT_GE(dup2(pipeEnds[1], STDOUT_FILENO), 0);
+    QtConsole console;
+    console.writeOutputLine("OVERLAY screen=0 frame=(0.0, 0.0, 1280.0, 800.0)");
+    console.writeOutputLine("OVERLAY hidden");
+    dup2(savedOutput, STDOUT_FILENO);
+    close(savedOutput);
+    close(pipeEnds[1]);
+    std::string written;
+    char buffer[256];
+    for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) {
+        written.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(pipeEnds[0]);
+    EXPECT_EQ(written, "OVERLAY screen=0 frame=(0.0, 0.0, 1280.0, 800.0)\nOVERLAY hidden\n");
 }
 
 } // namespace
