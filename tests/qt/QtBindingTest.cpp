@@ -1,3 +1,4 @@
+#include "platform/Form.h"
 #include "platform/TextFieldDelegate.h"
 #include "platform/qt/BackdropBlur.h"
 #include "platform/qt/CodeLineEdit.h"
@@ -11,8 +12,11 @@
 #include "platform/qt/WindowWidget.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -392,6 +396,107 @@ TEST(ConsoleTest, EachLineIsOneWriteWithItsNewline) {
     }
     close(pipeEnds[0]);
     EXPECT_EQ(written, "OVERLAY screen=0 frame=(0.0, 0.0, 1280.0, 800.0)\nOVERLAY hidden\n");
+}
+
+// ---------------------------------------------------------------------------------------------
+// The form host: every user change goes to the form, and the widgets follow the form's rows.
+
+// A form with a text field, a stepper (1 to 3), a toggle the form may refuse, and two buttons;
+// Save is enabled while the text is not empty.
+class SmallForm : public platform::Form {
+public:
+    std::vector<FormRow> rows() const override {
+        FormRow field;
+        field.kind = FormRowKind::TextField;
+        field.text = "Message";
+        field.value = text;
+        FormRow stepper;
+        stepper.kind = FormRowKind::Stepper;
+        stepper.text = "Grace: " + std::to_string(grace) + " minutes";
+        stepper.number = grace;
+        stepper.minimum = 1;
+        stepper.maximum = 3;
+        FormRow toggle;
+        toggle.kind = FormRowKind::Toggle;
+        toggle.text = "Launch at login";
+        toggle.on = on;
+        FormRow buttons;
+        buttons.kind = FormRowKind::ButtonRow;
+        buttons.leadingButton = "Import";
+        buttons.trailingButton = "Save";
+        buttons.trailingEnabled = !text.empty();
+        return {field, stepper, toggle, buttons};
+    }
+    double inset() const override { return 24; }
+    double width() const override { return 440; }
+    void setText(std::size_t, std::string value) override { text = std::move(value); }
+    void step(std::size_t, int direction) override { grace += direction; }
+    void setOn(std::size_t, bool value) override { on = value && !refuseOn; }
+    void press(std::size_t, FormButton button) override { pressed.push_back(button); }
+
+    std::string text = "x";
+    std::int64_t grace = 1;
+    bool on = false;
+    bool refuseOn = true;
+    std::vector<FormButton> pressed;
+};
+
+template <class W> W* findWidget(QWidget* root, const QString& text) {
+    for (W* widget : root->findChildren<W*>()) {
+        if (widget->text() == text) {
+            return widget;
+        }
+    }
+    return nullptr;
+}
+
+TEST(FormHostTest, ChangesReachTheFormAndWidgetsFollowIt) {
+    QtWindowSystem windows;
+    SmallForm form;
+    auto host = windows.makeFormHost(form);
+    QWidget* root = widgetOf(*host);
+    root->show();
+    auto* edit = root->findChild<QLineEdit*>();
+    auto* save = findWidget<QPushButton>(root, "Save");
+    auto* minus = findWidget<QPushButton>(root, QStringLiteral("\u2212"));
+    auto* plus = findWidget<QPushButton>(root, "+");
+    auto* toggle = root->findChild<QCheckBox*>();
+    ASSERT_TRUE(edit && save && minus && plus && toggle);
+    EXPECT_TRUE(save->isEnabled());
+    EXPECT_FALSE(minus->isEnabled()) << "at the minimum";
+
+    // Clearing the field reaches the form, which disables Save.
+    edit->setFocus();
+    QKeyEvent backspace(QEvent::KeyPress, Qt::Key_Backspace, {});
+    edit->setCursorPosition(1);
+    QApplication::sendEvent(edit, &backspace);
+    EXPECT_EQ(form.text, "");
+    EXPECT_FALSE(save->isEnabled());
+    QKeyEvent letter(QEvent::KeyPress, Qt::Key_B, {}, "b");
+    QApplication::sendEvent(edit, &letter);
+    EXPECT_EQ(form.text, "b");
+    EXPECT_TRUE(save->isEnabled());
+
+    // The stepper's buttons step the form and stop at its range.
+    plus->click();
+    plus->click();
+    EXPECT_EQ(form.grace, 3);
+    EXPECT_FALSE(plus->isEnabled()) << "at the maximum";
+    EXPECT_TRUE(minus->isEnabled());
+    EXPECT_TRUE(findWidget<QLabel>(root, "Grace: 3 minutes"));
+
+    // A toggle the form turns back shows the form's state, not the click.
+    toggle->click();
+    EXPECT_FALSE(form.on);
+    EXPECT_FALSE(toggle->isChecked());
+    form.refuseOn = false;
+    toggle->click();
+    EXPECT_TRUE(toggle->isChecked());
+
+    save->click();
+    findWidget<QPushButton>(root, "Import")->click();
+    EXPECT_EQ(form.pressed, (std::vector<FormButton>{FormButton::Trailing, FormButton::Leading}));
+    EXPECT_EQ(root->findChild<QWidget*>()->width(), 440) << "the form's fixed width";
 }
 
 } // namespace
