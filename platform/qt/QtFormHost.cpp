@@ -90,10 +90,11 @@ void QtFormHost::addRow(std::size_t index, const FormRow& row) {
         if (row.kind == FormRowKind::SecureField) {
             w.edit->setEchoMode(QLineEdit::Password);
         }
-        QObject::connect(w.edit, &QLineEdit::textEdited, panel_, [this, index](const QString& t) {
-            form_.setText(index, t.toStdString());
-            refresh();
-        });
+        QObject::connect(w.edit, &QLineEdit::textEdited, context_.get(),
+                         [this, index](const QString& t) {
+                             form_.setText(index, t.toStdString());
+                             refresh();
+                         });
         layout_->addRow(w.label, w.edit);
         break;
     case FormRowKind::Stepper: {
@@ -105,11 +106,11 @@ void QtFormHost::addRow(std::size_t index, const FormRow& row) {
             button->setFixedWidth(button->sizeHint().height() + 4);
             button->setAutoRepeat(true);
         }
-        QObject::connect(w.minus, &QPushButton::clicked, panel_, [this, index] {
+        QObject::connect(w.minus, &QPushButton::clicked, context_.get(), [this, index] {
             form_.step(index, -1);
             refresh();
         });
-        QObject::connect(w.plus, &QPushButton::clicked, panel_, [this, index] {
+        QObject::connect(w.plus, &QPushButton::clicked, context_.get(), [this, index] {
             form_.step(index, +1);
             refresh();
         });
@@ -123,7 +124,7 @@ void QtFormHost::addRow(std::size_t index, const FormRow& row) {
     case FormRowKind::Toggle:
         w.check = new QCheckBox(qs(row.text));
         // Only the user's clicks count as changes; refresh() sets the state silently.
-        QObject::connect(w.check, &QCheckBox::clicked, panel_, [this, index](bool on) {
+        QObject::connect(w.check, &QCheckBox::clicked, context_.get(), [this, index](bool on) {
             form_.setOn(index, on);
             refresh();
         });
@@ -134,11 +135,11 @@ void QtFormHost::addRow(std::size_t index, const FormRow& row) {
         w.leading = new QPushButton(qs(row.leadingButton));
         w.trailing = new QPushButton(qs(row.trailingButton));
         w.trailing->setDefault(true);
-        QObject::connect(w.leading, &QPushButton::clicked, panel_, [this, index] {
+        QObject::connect(w.leading, &QPushButton::clicked, context_.get(), [this, index] {
             form_.press(index, FormButton::Leading);
             refresh();
         });
-        QObject::connect(w.trailing, &QPushButton::clicked, panel_, [this, index] {
+        QObject::connect(w.trailing, &QPushButton::clicked, context_.get(), [this, index] {
             form_.press(index, FormButton::Trailing);
             refresh();
         });

@@ -4,6 +4,9 @@
 #include "platform/View.h"
 #include "platform/qt/QtViewBase.h"
 
+#include <QObject>
+
+#include <memory>
 #include <vector>
 
 class QCheckBox;
@@ -40,6 +43,9 @@ private:
     void update(RowWidgets& widgets, const FormRow& row);
 
     platform::Form& form_;
+    // The receiver of the widgets' signals: it goes with this host, so a widget still waiting
+    // for its deferred deletion can no longer call into a form that is gone.
+    std::unique_ptr<QObject> context_ = std::make_unique<QObject>();
     QWidget* panel_ = nullptr;
     QFormLayout* layout_ = nullptr;
     std::vector<RowWidgets> rows_;
