@@ -30,8 +30,13 @@ void styleText(QLabel& label, FormTextStyle style) {
         break;
     case FormTextStyle::CaptionSecondary:
         font.setPointSizeF(font.pointSizeF() * 0.85);
-        palette.setColor(QPalette::WindowText,
-                         palette.color(QPalette::Disabled, QPalette::WindowText));
+        // Dimmed like a secondary label: the text colour at about half strength (the style's
+        // disabled colour is too faint to read).
+        {
+            QColor dimmed = palette.color(QPalette::WindowText);
+            dimmed.setAlphaF(0.6f);
+            palette.setColor(QPalette::WindowText, dimmed);
+        }
         break;
     }
     label.setFont(font);
