@@ -59,8 +59,11 @@ check() {  # check DESCRIPTION COMMAND...
 
 # Waits until FILE has at least COUNT lines matching PATTERN (a fixed string).
 wait_for_lines() {  # FILE PATTERN COUNT SECONDS
-    local deadline=$((SECONDS + $4))
-    while [ "$(grep -cF -- "$2" "$1" 2>/dev/null)" -lt "$3" ]; do
+    local deadline=$((SECONDS + $4)) count
+    while :; do
+        # Nothing counted yet while the file does not exist (the process may not have started).
+        count="$(grep -cF -- "$2" "$1" 2>/dev/null)"
+        [ "${count:-0}" -ge "$3" ] && return 0
         [ "$SECONDS" -ge "$deadline" ] && return 1
         sleep 0.1
     done
@@ -213,6 +216,11 @@ primary_has_focus() {
     [ "$(xdotool getwindowfocus 2>/dev/null)" = "$(overlay_window "$FIRST" "0 0 1280 800")" ]
 }
 check "the primary overlay takes the keyboard focus" wait_until 10 primary_has_focus
+# A click on the second monitor's overlay activates it; it hands the keyboard back.
+xdotool mousemove 1680 300 click 1
+sleep 0.3
+check "a click on the secondary overlay leaves the keyboard to the code field" \
+    wait_until 5 primary_has_focus
 sleep 0.5
 
 # A window opened after the overlay stays below it: no pixel of either monitor changes once the
