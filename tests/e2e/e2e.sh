@@ -22,6 +22,8 @@ fi
 source "$HERE/virtual-desktop.sh"
 
 WORK="$(mktemp -d)"
+# The login item goes to $XDG_CONFIG_HOME/autostart: a private one, never the user's.
+export XDG_CONFIG_HOME="$WORK/config-home"
 PASSED=0
 FAILED=0
 STARTED=()  # processes this script started, stopped on exit
@@ -352,6 +354,14 @@ if [ -n "$SETTINGS" ]; then
     sleep 0.7
     check "an imported configuration is saved by Save" \
         grep -q '"message" *: *"Imported: lights out"' "$CONFIG"
+    # Launch at login (two before Save): the autostart entry starts this very binary.
+    ENTRY="$XDG_CONFIG_HOME/autostart/vesperlock.desktop"
+    xdotool key shift+Tab shift+Tab space
+    check "turning Launch at login on writes the autostart entry" wait_until 3 test -f "$ENTRY"
+    check "the autostart entry starts this binary by its absolute path" \
+        grep -qx "Exec=\"\?$BINARY\"\?" "$ENTRY"
+    xdotool key space
+    check "turning Launch at login off removes the entry" wait_until 3 test ! -e "$ENTRY"
     xdotool key alt+F4
     check "closing the settings window hides it" wait_until 5 test -z \
         "$(xdotool search --onlyvisible --name "Vesperlock Settings" 2>/dev/null)"
