@@ -1,6 +1,8 @@
 // The cost of the overlay's backdrop on every screen: grabbing the screen and blurring it
 // (BackdropBlur, as the overlay windows do before they are mapped). Built and run by
-// blur-cost.sh on a virtual desktop; prints the median of several rounds per screen.
+// blur-cost.sh on a virtual desktop; prints the median of several rounds per screen, then the
+// wall time for all screens as the overlay does it: each blur on a worker thread while the next
+// screen is grabbed.
 #include "platform/qt/BackdropBlur.h"
 
 #include <QApplication>
@@ -10,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <future>
 #include <vector>
 
 namespace {
@@ -47,7 +50,25 @@ int main(int argc, char** argv) {
         totalGrab += median(grabs);
         totalBlur += median(blurs);
     }
-    std::printf("all screens: grab %.1f ms + blur %.1f ms = %.1f ms\n", totalGrab, totalBlur,
-                totalGrab + totalBlur);
+    std::printf("all screens one after the other: grab %.1f ms + blur %.1f ms = %.1f ms\n",
+                totalGrab, totalBlur, totalGrab + totalBlur);
+    std::vector<double> overlapped;
+    for (int i = 0; i < rounds; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        std::vector<std::future<QImage>> blurs;
+        for (QScreen* screen : QGuiApplication::screens()) {
+            blurs.push_back(
+                std::async(std::launch::async, [image = screen->grabWindow(0).toImage()] {
+                    return vesperlock::platform::qt::BackdropBlur::blur(image);
+                }));
+        }
+        for (auto& blur : blurs) {
+            QPixmap::fromImage(blur.get());
+        }
+        overlapped.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    std::printf("all screens as the overlay does it (blur beside the next grab): %.1f ms\n",
+                median(overlapped));
     return 0;
 }

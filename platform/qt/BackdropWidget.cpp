@@ -40,11 +40,14 @@ void BackdropWidget::grabBehind() {
     if (grab.isNull()) {
         return;
     }
-    const QImage blurred = BackdropBlur::blur(grab.toImage());
-    backdrop_ = QPixmap::fromImage(blurred);
+    blurring_ = std::async(std::launch::async,
+                           [image = grab.toImage()] { return BackdropBlur::blur(image); });
 }
 
 void BackdropWidget::paintEvent(QPaintEvent* event) {
+    if (blurring_.valid()) {
+        backdrop_ = QPixmap::fromImage(blurring_.get());
+    }
     QPainter painter(this);
     if (backdrop_.isNull()) {
         painter.fillRect(event->rect(), QColor(24, 24, 28));

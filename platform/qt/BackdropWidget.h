@@ -2,7 +2,10 @@
 
 #include "platform/qt/ContainerWidget.h"
 
+#include <QImage>
 #include <QPixmap>
+
+#include <future>
 
 namespace vesperlock::platform::qt {
 
@@ -19,6 +22,9 @@ protected:
 private:
     void grabBehind();
 
+    // The blur runs on a worker thread while the next overlay grabs its screen; the first paint
+    // waits for it.
+    std::future<QImage> blurring_;
     QPixmap backdrop_;
     bool grabbed_ = false;
 };
