@@ -11,20 +11,7 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/virtual-desktop.sh"
 
 work="$(mktemp -d)"
-started=()
-cleanup() {
-    local status=$? pid
-    # Stopping what already ended fails; that must not turn a passing run into a failure.
-    set +e
-    for pid in "${started[@]}"; do
-        kill -9 "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
-    done
-    vd_stop
-    rm -rf "$work"
-    exit "$status"
-}
-trap cleanup EXIT
+trap vd_cleanup EXIT
 failures=0
 fail() {
     echo "FAIL: $*" >&2
@@ -39,7 +26,7 @@ start() {
     shift
     "$binary" "$@" >"$work/$name.out" 2>"$work/$name.err" &
     last=$!
-    started+=("$last")
+    vd_track "$last"
 }
 # finish PID: waits up to 15 seconds for PID to end; sets status to its exit status, or to
 # "still running". (Not a command substitution: a subshell cannot wait for this shell's children.)

@@ -67,6 +67,24 @@ vd_stop() {
     VD_PIDS=()
 }
 
+# Processes a test starts beside the desktop, stopped by vd_cleanup: vd_track PID...
+VD_STARTED=()
+vd_track() { VD_STARTED+=("$@"); }
+
+# An EXIT trap: stops the tracked processes and the desktop, removes "$work", keeps the status.
+vd_cleanup() {
+    local status=$? pid
+    # Stopping what already ended fails; that must not turn a passing run into a failure.
+    set +e
+    for pid in "${VD_STARTED[@]}"; do
+        kill -9 "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
+    vd_stop
+    [ -n "${work:-}" ] && rm -rf "$work"
+    exit "$status"
+}
+
 vd_tray_icon() {
     local id size
     # Every Qt window carries _XEMBED_INFO; the docked icon is the small, viewable one.

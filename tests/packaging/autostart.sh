@@ -12,20 +12,7 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/../e2e/virtual-desktop.sh"
 
 work="$(mktemp -d)"
-started=()
-cleanup() {
-    local status=$? pid
-    # Stopping what already ended fails; that must not turn a passing run into a failure.
-    set +e
-    for pid in "${started[@]}"; do
-        kill -9 "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
-    done
-    vd_stop
-    rm -rf "$work"
-    exit "$status"
-}
-trap cleanup EXIT
+trap vd_cleanup EXIT
 failures=0
 fail() {
     echo "FAIL: $*" >&2
@@ -64,7 +51,7 @@ turn_on() {
     local program="$1" pid window i
     "$program" >"$work/run.out" 2>&1 &
     pid=$!
-    started+=("$pid")
+    vd_track "$pid"
     vd_wait_for 15 listening || { fail "$program does not listen on a socket"; return; }
     local status=0
     "$program" >"$work/second.out" 2>&1 || status=$?
@@ -104,7 +91,7 @@ if [ -f "$entry" ]; then
     gio launch "$entry" >/dev/null 2>&1 || fail "gio cannot launch the autostart entry"
     if vd_wait_for 15 sh -c "ps -eo pid=,args= | awk '\$2 == \"$installed\" {found=1} END {exit !found}'"; then
         pid="$(ps -eo pid=,args= | awk -v p="$installed" '$2 == p {print $1; exit}')"
-        started+=("$pid")
+        vd_track "$pid"
         [ "$(readlink "/proc/$pid/exe")" = "$installed" ] ||
             fail "the launched process runs $(readlink "/proc/$pid/exe"), not $installed"
     else
