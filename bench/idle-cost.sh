@@ -9,23 +9,11 @@ set -uo pipefail
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 binary="$(realpath "${1:-$repo/build/app/vesperlock}")"
 seconds="${2:-60}"
-[ -x "$binary" ] || { echo "no vesperlock binary at $binary" >&2; exit 1; }
-
-if [ -z "${VESPERLOCK_BENCH_BUS:-}" ]; then
-    export VESPERLOCK_BENCH_BUS=1
-    exec dbus-run-session -- bash "$0" "$binary" "$seconds"
-fi
-
-source "$repo/tests/e2e/virtual-desktop.sh"
-work="$(mktemp -d)"
-pids=()
-trap 'kill "${pids[@]}" 2>/dev/null; wait "${pids[@]}" 2>/dev/null; vd_stop; rm -rf "$work"' EXIT
-trap 'exit 130' INT TERM
+source "$repo/bench/bench-desktop.sh" "$@"
 
 g++ -O2 -std=c++20 -fPIC "$repo/bench/TrayBaseline.cpp" $(pkg-config --cflags --libs Qt6Widgets) \
     -o "$work/tray-baseline" || exit 1
 
-vd_start --wm || exit 1
 xdotool windowmove "$(xdotool search --classname tint2 | head -1)" 1950 765
 
 # A bedtime window that does not contain the next hours: the tray is up, the overlay is not.

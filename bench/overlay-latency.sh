@@ -9,20 +9,7 @@ set -uo pipefail
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 binary="$(realpath "${1:-$repo/build/app/vesperlock}")"
 rounds="${2:-8}"
-[ -x "$binary" ] || { echo "no vesperlock binary at $binary" >&2; exit 1; }
-
-if [ -z "${VESPERLOCK_BENCH_BUS:-}" ]; then
-    export VESPERLOCK_BENCH_BUS=1
-    exec dbus-run-session -- bash "$0" "$binary" "$rounds"
-fi
-
-source "$repo/tests/e2e/virtual-desktop.sh"
-work="$(mktemp -d)"
-pids=()
-trap 'kill "${pids[@]}" 2>/dev/null; vd_stop; rm -rf "$work"' EXIT
-trap 'exit 130' INT TERM
-
-vd_start --wm || exit 1
+source "$repo/bench/bench-desktop.sh" "$@"
 xdotool windowmove "$(xdotool search --classname tint2 | head -1)" 1950 765
 convert -size 2080x800 gradient:'#2b5876'-'#4e4376' "$work/background.png"
 display -window root "$work/background.png" || true
