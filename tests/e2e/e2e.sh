@@ -214,8 +214,8 @@ done
 
 # The code field's window holds the keyboard focus (the window manager gave it to the secondary
 # overlay, mapped last, or to nothing; the binding hands it to the primary one).
-primary_has_focus() {
-    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$(overlay_window "$FIRST" "0 0 1280 800")" ]
+primary_has_focus() {  # [PID], the first run's by default
+    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$(overlay_window "${1:-$FIRST}" "0 0 1280 800")" ]
 }
 check "the primary overlay takes the keyboard focus" wait_until 10 primary_has_focus
 # A click on the second monitor's overlay activates it; it hands the keyboard back.
@@ -371,7 +371,8 @@ fi
 vd_open_tray_menu "$SECOND"
 xdotool key Down Return
 check "choosing resume in the tray menu brings the overlay back" wait_until 5 overlay_is_up "$SECOND"
-sleep 1
+# The key goes wherever the keyboard focus is: wait until the overlay holds it again.
+check "the resumed overlay takes the keyboard focus" wait_until 10 primary_has_focus "$SECOND"
 xdotool key ctrl+q
 wait_for_exit "$SECOND" 5
 status="$EXIT_STATUS"
