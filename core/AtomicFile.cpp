@@ -124,4 +124,20 @@ std::optional<Error> AtomicFile::write(const std::filesystem::path& path, std::s
     return std::nullopt;
 }
 
+std::filesystem::path AtomicFile::followLinks(std::filesystem::path path) {
+    // As many hops as the kernel allows before it reports a loop.
+    for (int hop = 0; hop < 40; ++hop) {
+        std::error_code error;
+        if (!std::filesystem::is_symlink(path, error)) {
+            return path;
+        }
+        auto target = std::filesystem::read_symlink(path, error);
+        if (error) {
+            return path;
+        }
+        path = target.is_absolute() ? target : path.parent_path() / target;
+    }
+    return path;
+}
+
 } // namespace vesperlock

@@ -248,7 +248,8 @@ std::optional<Error> SleepConfig::save(const std::filesystem::path& path) const 
         return Error{"Could not write the configuration: a text in it is not valid UTF-8"};
     }
     text += '\n';
-    return AtomicFile::write(path, text, 0600);
+    // A configuration kept elsewhere (a dotfiles folder) and linked into place stays linked.
+    return AtomicFile::write(AtomicFile::followLinks(path), text, 0600);
 }
 
 } // namespace vesperlock

@@ -48,6 +48,45 @@ TEST(AtomicFile, WritesTheContentsWithTheGivenMode) {
     EXPECT_EQ(entriesIn(file.parent_path()), 1u);
 }
 
+// A configuration kept elsewhere (say in a dotfiles folder) and linked into place stays linked.
+TEST(AtomicFile, SavingThroughLinksReplacesTheFileBehindThem) {
+    TemporaryFolder folder;
+    const auto kept = folder / "dotfiles" / "config.json";
+    SleepConfig old;
+    ASSERT_EQ(old.save(kept), std::nullopt);
+    std::filesystem::create_directories(folder / "app");
+    // A relative link to an absolute one to the file.
+    std::filesystem::create_symlink(kept, folder / "absolute.json");
+    std::filesystem::create_symlink("../absolute.json", folder / "app" / "config.json");
+
+    SleepConfig changed;
+    changed.message = "Linked";
+    ASSERT_EQ(changed.save(folder / "app" / "config.json"), std::nullopt);
+    EXPECT_TRUE(std::filesystem::is_symlink(folder / "app" / "config.json"));
+    EXPECT_TRUE(std::filesystem::is_symlink(folder / "absolute.json"));
+    EXPECT_EQ(SleepConfig::load(kept), changed);
+    EXPECT_EQ(entriesIn(kept.parent_path()), 1u);
+
+    // A link whose file does not exist yet gets it, with its folder.
+    const auto later = folder / "later" / "config.json";
+    std::filesystem::create_symlink(later, folder / "dangling.json");
+    ASSERT_EQ(changed.save(folder / "dangling.json"), std::nullopt);
+    EXPECT_TRUE(std::filesystem::is_symlink(folder / "dangling.json"));
+    EXPECT_EQ(SleepConfig::load(later), changed);
+}
+
+// Other writers (the autostart entry) replace a link rather than write into what it names.
+TEST(AtomicFile, AWriteReplacesALinkItself) {
+    TemporaryFolder folder;
+    const auto shared = folder / "shared.desktop";
+    TemporaryFolder::write(shared, "system");
+    std::filesystem::create_symlink(shared, folder / "entry.desktop");
+    ASSERT_EQ(AtomicFile::write(folder / "entry.desktop", "own", 0644), std::nullopt);
+    EXPECT_FALSE(std::filesystem::is_symlink(folder / "entry.desktop"));
+    EXPECT_EQ(TemporaryFolder::read(folder / "entry.desktop"), "own");
+    EXPECT_EQ(TemporaryFolder::read(shared), "system");
+}
+
 TEST(AtomicFile, APathNamingNoFileIsRefused) {
     TemporaryFolder folder;
     const auto error = AtomicFile::write(folder.path() / "", "x", 0600);
