@@ -84,21 +84,6 @@ wait_for_exit() {  # PID SECONDS
     EXIT_STATUS=$?
 }
 
-# A configuration whose code is the self-verification code (or another one) with a grace of 1.
-write_config() {  # FILE CODE
-    local digest
-    digest="$(printf '%s' "$2" | sha256sum | cut -d' ' -f1)"
-    cat >"$1" <<JSON
-{
-  "end" : "08:00",
-  "graceMinutes" : 1,
-  "message" : "Time to sleep",
-  "passcodeSHA256" : "$digest",
-  "start" : "23:30"
-}
-JSON
-}
-
 # The visible windows of a process, one "x y width height id" line each.
 window_geometries() {  # PID
     local id
@@ -154,8 +139,8 @@ verify_runs() {
     trap 'kill $good $bad 2>/dev/null; vd_stop' EXIT
     trap 'exit 130' INT TERM
     vd_start || exit 1
-    write_config "$WORK/verify-pass.json" cjnxhzjv-uzqavjro
-    write_config "$WORK/verify-fail.json" not-the-verification-code
+    vd_write_config "$WORK/verify-pass.json" cjnxhzjv-uzqavjro
+    vd_write_config "$WORK/verify-fail.json" not-the-verification-code
     VESPERLOCK_PREVIEW=1 VESPERLOCK_CONFIG="$WORK/verify-pass.json" \
         "$BINARY" --verify >"$WORK/verify-pass.out" 2>"$WORK/verify-pass.err" &
     good=$!
@@ -189,7 +174,7 @@ STARTED+=("$!")
 sleep 0.5
 
 CONFIG="$WORK/config.json"
-write_config "$CONFIG" cjnxhzjv-uzqavjro
+vd_write_config "$CONFIG" cjnxhzjv-uzqavjro
 
 # --- First run: the overlay as it stands, focus, codes, quitting from the menu. ---
 VESPERLOCK_PREVIEW=1 VESPERLOCK_CONFIG="$CONFIG" "$BINARY" >"$WORK/first.out" 2>"$WORK/first.err" &
@@ -339,7 +324,7 @@ if [ -n "$SETTINGS" ]; then
         sha256sum | cut -d' ' -f1)" "$CONFIG"
     # Import a configuration through the file dialog (the focus is on Save; Import is before it),
     # then save it.
-    write_config "$WORK/import.json" cjnxhzjv-uzqavjro
+    vd_write_config "$WORK/import.json" cjnxhzjv-uzqavjro
     sed -i 's/"Time to sleep"/"Imported: lights out"/' "$WORK/import.json"
     xdotool key shift+Tab space
     DIALOG="$(xdotool search --sync --onlyvisible --pid "$SECOND" --name "Open|Import|Find" \

@@ -15,16 +15,7 @@ config="$(mktemp --suffix=.json)"
 trap 'vd_stop; rm -f "$config"' EXIT
 trap 'exit 130' INT TERM
 
-digest="$(printf '%s' cjnxhzjv-uzqavjro | sha256sum | cut -d' ' -f1)"
-cat >"$config" <<JSON
-{
-  "end" : "08:00",
-  "graceMinutes" : 1,
-  "message" : "Time to sleep",
-  "passcodeSHA256" : "$digest",
-  "start" : "23:30"
-}
-JSON
+vd_write_config "$config" cjnxhzjv-uzqavjro
 
 vd_start || exit 1
 echo "Virtual desktop $DISPLAY: monitors 1280x800 at (0, 0) and 800x600 at (1280, 0); configuration $config"

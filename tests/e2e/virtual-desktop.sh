@@ -67,6 +67,21 @@ vd_stop() {
     VD_PIDS=()
 }
 
+# A configuration whose code is the self-verification code (or another one) with a grace of 1.
+vd_write_config() {  # FILE CODE
+    local digest
+    digest="$(printf '%s' "$2" | sha256sum | cut -d' ' -f1)"
+    cat >"$1" <<JSON
+{
+  "end" : "08:00",
+  "graceMinutes" : 1,
+  "message" : "Time to sleep",
+  "passcodeSHA256" : "$digest",
+  "start" : "23:30"
+}
+JSON
+}
+
 # Processes a test starts beside the desktop, stopped by vd_cleanup: vd_track PID...
 VD_STARTED=()
 vd_track() { VD_STARTED+=("$@"); }
