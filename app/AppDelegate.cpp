@@ -1,50 +1,83 @@
 #include "app/AppDelegate.h"
 
-#include "platform/EditCommand.h"
-#include "platform/Rect.h"
-#include "platform/StatusBar.h"
-#include "platform/TextView.h"
+#include "app/ProcessSetup.h"
+#include "app/TrayMenu.h"
+#include "core/OutputLine.h"
+#include "overlay/OverlayWindow.h"
+#include "platform/xdg/AutostartLoginItem.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QSystemTrayIcon>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <limits>
-#include <utility>
 
 namespace vesperlock {
+
+using namespace std::chrono_literals;
 
 namespace {
 
 constexpr std::string_view verifyArgument = "--verify";
-constexpr std::string_view previewVariable = "VESPERLOCK_PREVIEW";
-constexpr std::string_view configVariable = "VESPERLOCK_CONFIG";
 
-bool hasVerifyArgument(const platform::ProcessEnvironment& environment) {
-    const auto arguments = environment.arguments();
-    return std::ranges::any_of(
-        arguments, [](const std::string& argument) { return argument == verifyArgument; });
+bool hasPermanentPreview() {
+    const char* value = std::getenv("VESPERLOCK_PREVIEW");
+    return value != nullptr && std::string_view(value) == "1";
 }
 
-bool hasPermanentPreview(const platform::ProcessEnvironment& environment) {
-    const auto value = environment.variable(previewVariable);
-    return value && *value == "1";
+// Menu texts are plain text: an ampersand is not a mnemonic marker.
+QString menuText(const std::string& text) {
+    return QString::fromStdString(text).replace('&', QStringLiteral("&&"));
+}
+
+QIcon drawnMoon() {
+    QPixmap pixmap(64, 64);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath moon;
+    moon.addEllipse(QPointF(26, 38), 23, 23);
+    QPainterPath bite;
+    bite.addEllipse(QPointF(38, 22), 21, 21);
+    painter.fillPath(moon.subtracted(bite), QColor(0xf4, 0xd3, 0x5e));
+    painter.setPen(QPen(QColor(0xdf, 0xe6, 0xff), 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.drawPolyline(QPolygonF({{41, 8}, {53, 8}, {41, 22}, {53, 22}}));
+    return QIcon(pixmap);
 }
 
 } // namespace
 
-AppDelegate::AppDelegate(platform::Desktop& desktop)
-    : desktop_(desktop), verify_(hasVerifyArgument(desktop.environment())),
-      preview_(hasPermanentPreview(desktop.environment())), overlay_(desktop, SleepConfig{}) {}
+AppDelegate::AppDelegate(const std::vector<std::string>& arguments, platform::Clock& clock,
+                         platform::LoginItem& loginItem, QObject* parent)
+    : QObject(parent), clock_(clock), loginItem_(loginItem),
+      verify_(std::ranges::find(arguments, verifyArgument) != arguments.end()),
+      preview_(hasPermanentPreview()), overlay_(clock) {
+    connect(&overlay_, &Overlay::quitRequested, this, &AppDelegate::quit);
+}
 
-AppDelegate::~AppDelegate() = default;
+AppDelegate::~AppDelegate() {
+    // The tray goes first: it must not show a menu that is being destroyed.
+    delete item_;
+}
 
-std::filesystem::path AppDelegate::configURL(const platform::ProcessEnvironment& environment) {
-    if (auto path = environment.variable(configVariable)) {
-        return std::filesystem::path(*path);
+std::filesystem::path AppDelegate::configURL() {
+    if (const char* path = std::getenv("VESPERLOCK_CONFIG")) {
+        return std::filesystem::path(path);
     }
-    const auto folders = environment.applicationConfigDirectories();
-    if (folders.empty()) {
+    const auto home = platform::xdg::AutostartLoginItem::configHome(&ProcessSetup::environment);
+    if (!home) {
         return {};
     }
-    return folders.front() / "Vesperlock" / "config.json";
+    return *home / "Vesperlock" / "config.json";
 }
 
 std::string AppDelegate::menuTitle(bool enabled, const SleepConfig& config) {
@@ -63,58 +96,54 @@ std::int64_t AppDelegate::graceSeconds(std::int64_t graceMinutes) {
     return seconds;
 }
 
-void AppDelegate::applicationDidFinishLaunching() {
-    auto& statusBar = desktop_.statusBar();
-    item_ = statusBar.makeStatusItem(platform::StatusBar::variableLength);
-    if (item_->hasButton()) {
-        if (auto image = statusBar.systemSymbolImage("moon.zzz.fill", "Vesperlock")) {
-            item_->setButtonImage(*image);
-        }
+QIcon AppDelegate::vesperlockIcon() {
+    QIcon icon(QStringLiteral(":/vesperlock/vesperlock.svg"));
+    if (icon.isNull() || icon.pixmap(22, 22).isNull()) {
+        return drawnMoon();
     }
-    buildMenu();
+    return icon;
+}
 
-    // The overlay and the timer are owned by this controller, so `this` outlives both callbacks.
-    overlay_.onUnlock = [this] { handOverUnlock(); };
-    timer_ = desktop_.eventLoop().scheduleRepeating(1.0, [this] { tick(); });
+void AppDelegate::applicationDidFinishLaunching() {
+    item_ = new QSystemTrayIcon(vesperlockIcon(), this);
+    buildMenu();
+    item_->setContextMenu(menu_.get());
+    // A left click opens the menu too, as the right button does.
+    connect(item_, &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                if (reason == QSystemTrayIcon::Trigger) {
+                    menu_->popup(QCursor::pos());
+                }
+            });
+    item_->show();
+
+    connect(&overlay_, &Overlay::unlocked, this, &AppDelegate::handOverUnlock);
+    clock_.every(1s, this, [this] { tick(); });
     tick();
 
     if (verify_) {
-        auto& loop = desktop_.eventLoop();
-        const std::weak_ptr<const bool> alive = alive_;
-        loop.scheduleAfter(2.0, [this, alive] {
-            if (!alive.expired()) {
-                verifyAfterTwoSeconds();
-            }
-        });
-        loop.scheduleAfter(30.0, [this, alive] {
-            if (!alive.expired()) {
-                verifyAfterThirtySeconds();
-            }
-        });
-        loop.scheduleAfter(64.0, [this, alive] {
-            if (!alive.expired()) {
-                verifyAfterSixtyFourSeconds();
-            }
-        });
+        clock_.after(2s, this, [this] { verifyAfterTwoSeconds(); });
+        clock_.after(30s, this, [this] { verifyAfterThirtySeconds(); });
+        clock_.after(64s, this, [this] { verifyAfterSixtyFourSeconds(); });
     }
 }
 
 void AppDelegate::buildMenu() {
-    auto& statusBar = desktop_.statusBar();
-    auto menu = statusBar.makeMenu();
-    menu->addItem(statusBar.makeMenuItem(
-        "Vesperlock", [this] { toggle(); }, ""));
-    menu->addItem(statusBar.makeMenuItem(
-        "Preview (10 seconds)", [this] { showPreview(); }, ""));
-    menu->addItem(statusBar.makeMenuItem(
-        "Settings\u2026", [this] { showSettings(); }, ","));
-    menu->addItem(statusBar.makeMenuItem(
-        "Quit Vesperlock", [this] { quit(); }, "q"));
-    item_->setMenu(std::move(menu));
+    menu_ = std::make_unique<TrayMenu>();
+    menu_->addAction(QStringLiteral("Vesperlock"), this, &AppDelegate::toggle);
+    menu_->addAction(QStringLiteral("Preview (10 seconds)"), this, &AppDelegate::showPreview);
+    QAction* settings =
+        menu_->addAction(QStringLiteral("Settings\u2026"), this, &AppDelegate::showSettings);
+    settings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    QAction* quit = menu_->addAction(QStringLiteral("Quit Vesperlock"), this, &AppDelegate::quit);
+    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    for (QAction* action : {settings, quit}) {
+        action->setShortcutVisibleInContextMenu(true);
+    }
 }
 
 void AppDelegate::tick() {
-    SleepConfig loaded = SleepConfig::load(configURL(desktop_.environment()));
+    SleepConfig loaded = SleepConfig::load(configURL());
     if (loaded != config_ && !overlay_.windows().empty()) {
         overlay_.hide();
     }
@@ -123,18 +152,13 @@ void AppDelegate::tick() {
 
     bool block = false;
     if (enabled_) {
-        const Moment now = desktop_.eventLoop().now();
+        const Moment now = clock_.now();
         const bool previewing = preview_ || now < previewUntil_;
         block = grace_.isBlocking(config_, now, previewing);
     }
 
-    if (item_) {
-        if (auto* menu = item_->menu()) {
-            const auto items = menu->items();
-            if (!items.empty()) {
-                items.front()->setTitle(menuTitle(enabled_, config_));
-            }
-        }
+    if (menu_ && !menu_->actions().isEmpty()) {
+        menu_->actions().front()->setText(menuText(menuTitle(enabled_, config_)));
     }
 
     const bool shown = !overlay_.windows().empty();
@@ -151,9 +175,9 @@ void AppDelegate::handOverUnlock() {
     // A hand-written graceMinutes can overflow the product; clamping keeps the grace open until
     // the application quits instead of wrapping into a negative or tiny period.
     const std::int64_t seconds = graceSeconds(config_.graceMinutes);
-    grace_.until = desktop_.eventLoop().now() + static_cast<double>(seconds);
+    grace_.until = clock_.now() + static_cast<double>(seconds);
     overlay_.hide();
-    desktop_.console().writeOutputLine("UNLOCK graceSeconds=" + std::to_string(seconds));
+    writeOutputLine("UNLOCK graceSeconds=" + std::to_string(seconds));
 }
 
 void AppDelegate::toggle() {
@@ -162,32 +186,25 @@ void AppDelegate::toggle() {
 }
 
 void AppDelegate::showPreview() {
-    previewUntil_ = desktop_.eventLoop().now() + 10.0;
+    previewUntil_ = clock_.now() + 10.0;
     tick();
 }
 
 void AppDelegate::quit() {
-    desktop_.application().terminate(0);
+    emit exitRequested(0);
 }
 
 void AppDelegate::showSettings() {
     if (!settings_) {
-        auto& windowSystem = desktop_.windowSystem();
-        auto window = windowSystem.makeWindow(platform::Rect{0, 0, 440, 440},
-                                              platform::WindowStyleMask::Titled |
-                                                  platform::WindowStyleMask::Closable,
-                                              platform::BackingStore::Buffered, false, nullptr);
-        window->setTitle("Vesperlock Settings");
-        window->setReleasedWhenClosed(false);
-        settingsView_ = std::make_unique<SettingsView>(
-            [&environment = desktop_.environment()] { return configURL(environment); },
-            desktop_.loginItemService(), windowSystem);
-        window->setContentView(windowSystem.makeFormHost(*settingsView_));
-        window->center();
-        settings_ = std::move(window);
+        settingsView_ = std::make_unique<SettingsView>([] { return configURL(); }, loginItem_,
+                                                       &SettingsWindow::chooseFile);
+        settings_ = std::make_unique<SettingsWindow>(*settingsView_);
     }
-    settings_->makeKeyAndOrderFront();
-    desktop_.application().activate(true);
+    settings_->show();
+    settings_->raise();
+    settings_->activateWindow();
+    // While the screens are shielded the keyboard stays with the code field.
+    overlay_.takeKeyboard();
 }
 
 bool AppDelegate::require(bool holds, std::string_view requirement) {
@@ -195,8 +212,8 @@ bool AppDelegate::require(bool holds, std::string_view requirement) {
         return true;
     }
     verificationFailed_ = true;
-    desktop_.console().writeErrorLine("VERIFY FAILED: " + std::string(requirement));
-    desktop_.application().terminate(verificationFailureStatus);
+    writeErrorLine("VERIFY FAILED: " + std::string(requirement));
+    emit exitRequested(verificationFailureStatus);
     return false;
 }
 
@@ -205,16 +222,15 @@ void AppDelegate::verifyAfterTwoSeconds() {
         return;
     }
     if (!require(!overlay_.windows().empty(), "overlay shown at 2 seconds") ||
-        !require(!desktop_.windowSystem().screens().empty(), "a screen attached at 2 seconds")) {
+        !require(!QGuiApplication::screens().isEmpty(), "a screen attached at 2 seconds")) {
         return;
     }
-    if (auto* field = overlay_.field()) {
-        field->setStringValue(std::string(verificationCode));
-        // Entering the code may call the hand-over, which hides the overlay and its field.
-        if (auto* current = overlay_.field()) {
-            const auto textView = desktop_.windowSystem().makeTextView();
-            overlay_.control(*current, *textView, platform::EditCommand::InsertNewline);
-        }
+    if (QLineEdit* field = overlay_.field()) {
+        // Through the field, as a user types it: the text, then Return.
+        field->setText(QString::fromUtf8(verificationCode.data(),
+                                         static_cast<qsizetype>(verificationCode.size())));
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(field, &press);
     }
     if (!require(overlay_.windows().empty(), "overlay hidden after the code was entered")) {
         return;
@@ -237,10 +253,10 @@ void AppDelegate::verifyAfterSixtyFourSeconds() {
         !require(!overlay_.windows().empty(), "overlay shown again at 64 seconds")) {
         return;
     }
-    const auto screenCount = desktop_.windowSystem().screens().size();
-    desktop_.console().writeOutputLine("VERIFIED allScreens=" + std::to_string(screenCount) +
-                                       " passcode=true graceExpiry=true");
-    desktop_.application().terminate(0);
+    const auto screenCount = QGuiApplication::screens().size();
+    writeOutputLine("VERIFIED allScreens=" + std::to_string(screenCount) +
+                    " passcode=true graceExpiry=true");
+    emit exitRequested(0);
 }
 
 } // namespace vesperlock

@@ -4,41 +4,51 @@
 #include "core/Moment.h"
 #include "core/SleepConfig.h"
 #include "overlay/Overlay.h"
-#include "platform/ApplicationDelegate.h"
-#include "platform/Desktop.h"
-#include "platform/ProcessEnvironment.h"
-#include "platform/StatusItem.h"
-#include "platform/Timer.h"
-#include "platform/Window.h"
+#include "platform/Clock.h"
+#include "platform/LoginItem.h"
 #include "settings/SettingsView.h"
+#include "settings/SettingsWindow.h"
 
+#include <QIcon>
+#include <QObject>
+
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
+
+class QMenu;
+class QSystemTrayIcon;
 
 namespace vesperlock {
 
 // The application controller: start-up, the once-a-second enforcement tick, the unlock hand-over,
-// the status menu's commands and the self-verification mode. Everything runs on the main thread.
-class AppDelegate : public platform::ApplicationDelegate {
+// the tray menu's commands and the self-verification mode. Everything runs on the main thread.
+class AppDelegate : public QObject {
+    Q_OBJECT
 public:
     // The code the self-verification mode types into the overlay.
     static constexpr std::string_view verificationCode = "cjnxhzjv-uzqavjro";
     // Exit status of a self-verification run whose requirement failed.
     static constexpr int verificationFailureStatus = 1;
 
-    // Reads "--verify" from the arguments and VESPERLOCK_PREVIEW from the environment, once.
-    explicit AppDelegate(platform::Desktop& desktop);
+    // Reads "--verify" from the arguments (the program path included) and VESPERLOCK_PREVIEW from
+    // the environment, once. The clock and the login item must outlive the controller.
+    AppDelegate(const std::vector<std::string>& arguments, platform::Clock& clock,
+                platform::LoginItem& loginItem, QObject* parent = nullptr);
     ~AppDelegate() override;
 
     // Where the configuration file lies: VESPERLOCK_CONFIG as given when set (even empty),
-    // otherwise "Vesperlock/config.json" in the user's first application configuration folder.
-    // Without any such folder the path is empty: reading it gives the defaults and saving to it
-    // fails with a description, so nothing lands in an unexpected place.
-    static std::filesystem::path configURL(const platform::ProcessEnvironment& environment);
+    // otherwise "Vesperlock/config.json" in the user's configuration folder. Without any such
+    // folder the path is empty: reading it gives the defaults and saving to it fails with a
+    // description, so nothing lands in an unexpected place. Worked out afresh at every call.
+    static std::filesystem::path configURL();
 
-    void applicationDidFinishLaunching() override;
+    // Creates the tray icon and its menu, starts the tick and runs the first one at once; in
+    // self-verification mode also schedules its three steps.
+    void applicationDidFinishLaunching();
 
     // The menu's commands.
     void toggle();
@@ -55,14 +65,21 @@ public:
     const SleepConfig& config() const { return config_; }
     const Overlay& overlay() const { return overlay_; }
     Overlay& overlay() { return overlay_; }
-    platform::StatusItem* item() const { return item_.get(); }
-    platform::Window* settingsWindow() const { return settings_.get(); }
+    QSystemTrayIcon* item() const { return item_; }
+    QMenu* menu() const { return menu_.get(); }
+    SettingsWindow* settingsWindow() const { return settings_.get(); }
     SettingsView* settingsView() const { return settingsView_.get(); }
 
     // The first menu item's title for a state and configuration.
     static std::string menuTitle(bool enabled, const SleepConfig& config);
     // graceMinutes * 60 in 64 bits, clamped to the representable range instead of wrapping.
     static std::int64_t graceSeconds(std::int64_t graceMinutes);
+    // Vesperlock's icon: the SVG resource, or a drawn moon where no SVG plugin is installed.
+    static QIcon vesperlockIcon();
+
+signals:
+    // The run is over: quit from the menu or the overlay, or the end of a self-verification run.
+    void exitRequested(int status);
 
 private:
     void tick();
@@ -72,10 +89,11 @@ private:
     void verifyAfterTwoSeconds();
     void verifyAfterThirtySeconds();
     void verifyAfterSixtyFourSeconds();
-    // false (after reporting on standard error and terminating) when `holds` is false.
+    // false (after reporting on standard error and ending the run) when `holds` is false.
     bool require(bool holds, std::string_view requirement);
 
-    platform::Desktop& desktop_;
+    platform::Clock& clock_;
+    platform::LoginItem& loginItem_;
     const bool verify_;
     const bool preview_;
 
@@ -86,15 +104,12 @@ private:
     bool verifiedUnlock_ = false;
     bool verificationFailed_ = false;
 
-    // Declaration order is destruction order reversed: the timer goes first so no tick runs on a
-    // half-destroyed controller, and the settings window goes before the form its host shows.
     Overlay overlay_;
     std::unique_ptr<SettingsView> settingsView_;
-    std::unique_ptr<platform::Window> settings_;
-    std::unique_ptr<platform::StatusItem> item_;
-    std::unique_ptr<platform::Timer> timer_;
-    // Delayed verification steps outlive nothing: they check this before touching the controller.
-    std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
+    // Goes before the form it shows.
+    std::unique_ptr<SettingsWindow> settings_;
+    std::unique_ptr<QMenu> menu_;
+    QSystemTrayIcon* item_ = nullptr;
 };
 
 } // namespace vesperlock

@@ -1,24 +1,53 @@
-// The entry point: the only place that picks the desktop binding (Qt on Linux).
+// The entry point: the Qt application, the controller and the single-instance guard.
 #include "app/AppDelegate.h"
-#include "platform/qt/QtDesktop.h"
-#include "platform/qt/QtSingleInstance.h"
+#include "app/ProcessSetup.h"
+#include "app/SingleInstance.h"
+#include "app/SystemClock.h"
+#include "platform/xdg/AutostartLoginItem.h"
 
+#include <QApplication>
+#include <QTimer>
+
+#include <csignal>
 #include <optional>
+#include <string>
+#include <vector>
+
+using namespace vesperlock;
 
 int main(int argc, char** argv) {
-    vesperlock::platform::qt::QtDesktop desktop(argc, argv);
-    desktop.application().setAccessoryActivationPolicy();
-    vesperlock::AppDelegate delegate(desktop);
+    // The arguments as given, before Qt takes its own options out of them.
+    const std::vector<std::string> arguments(argv, argv + argc);
+    // Output lines to a closed pipe (a terminal that went away) must not end the enforcement.
+    std::signal(SIGPIPE, SIG_IGN);
+    ProcessSetup::preferX11OnWayland();
+    ProcessSetup::quietQtMessages();
+
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Vesperlock"));
+    QApplication::setDesktopFileName(QStringLiteral("vesperlock"));
+    // A tray application: closing the settings window does not end it.
+    QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setWindowIcon(AppDelegate::vesperlockIcon());
+    // A steady caret: a blinking one in the overlay's field would wake the process five times a
+    // second all night.
+    QApplication::setCursorFlashTime(0);
+
+    SystemClock clock;
+    const auto configHome =
+        platform::xdg::AutostartLoginItem::configHome(&ProcessSetup::environment);
+    platform::xdg::AutostartLoginItem loginItem(configHome.value_or(std::filesystem::path()),
+                                                ProcessSetup::executablePath(arguments));
+    AppDelegate delegate(arguments, clock, loginItem);
+    QObject::connect(&delegate, &AppDelegate::exitRequested, &application,
+                     [](int status) { QApplication::exit(status); });
 
     // One running instance per user and configuration file: a later start opens the running
     // one's settings window (unless the overlay is up) and ends. Self-verification runs beside it.
-    using vesperlock::platform::qt::QtSingleInstance;
-    std::optional<QtSingleInstance> instance;
+    std::optional<SingleInstance> instance;
     if (!delegate.verify()) {
-        const auto& environment = desktop.environment();
-        if (const auto socket =
-                QtSingleInstance::socketPath(vesperlock::AppDelegate::configURL(environment),
-                                             environment.variable("XDG_RUNTIME_DIR"))) {
+        if (const auto socket = SingleInstance::socketPath(
+                AppDelegate::configURL(), ProcessSetup::environment("XDG_RUNTIME_DIR"))) {
             instance.emplace(*socket);
             // While the overlay is up it alone takes the keyboard: a settings window opened
             // beneath it would take the keys meant for the code field.
@@ -27,15 +56,13 @@ int main(int argc, char** argv) {
                     delegate.showSettings();
                 }
             };
-            if (instance->claim(showSettings) == QtSingleInstance::Claim::HandedOver) {
+            if (instance->claim(showSettings) == SingleInstance::Claim::HandedOver) {
                 return 0;
             }
         }
     }
 
-    desktop.application().setDelegate(&delegate);
-    // Runs until the application terminates; a failed self-verification ends it non-zero.
-    const int status = desktop.application().run();
-    desktop.application().setDelegate(nullptr);
-    return status;
+    // The launch comes from inside the running loop, as the first thing it does.
+    QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
+    return QApplication::exec();
 }

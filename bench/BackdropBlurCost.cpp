@@ -3,7 +3,7 @@
 // blur-cost.sh on a virtual desktop; prints the median of several rounds per screen, then the
 // wall time for all screens as the overlay does it: each blur on a worker thread while the next
 // screen is grabbed.
-#include "platform/qt/BackdropBlur.h"
+#include "platform/x11/BackdropBlur.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
             grabs.push_back(timer.nsecsElapsed() / 1e6);
             timer.restart();
             const QPixmap blurred =
-                QPixmap::fromImage(vesperlock::platform::qt::BackdropBlur::blur(grab.toImage()));
+                QPixmap::fromImage(vesperlock::platform::x11::BackdropBlur::blur(grab.toImage()));
             blurs.push_back(timer.nsecsElapsed() / 1e6);
             if (blurred.isNull()) {
                 std::printf("screen %s: nothing grabbed\n", qPrintable(screen->name()));
@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
         for (QScreen* screen : QGuiApplication::screens()) {
             blurs.push_back(
                 std::async(std::launch::async, [image = screen->grabWindow(0).toImage()] {
-                    return vesperlock::platform::qt::BackdropBlur::blur(image);
+                    return vesperlock::platform::x11::BackdropBlur::blur(image);
                 }));
         }
         for (auto& blur : blurs) {

@@ -9,7 +9,7 @@ xpid=""
 trap '[ -n "$xpid" ] && kill "$xpid" 2>/dev/null; rm -rf "$work"' EXIT
 
 g++ -O2 -std=c++20 -fPIC -I"$repo" "$repo/bench/BackdropBlurCost.cpp" \
-    "$repo/platform/qt/BackdropBlur.cpp" $(pkg-config --cflags --libs Qt6Widgets) \
+    "$repo/platform/x11/BackdropBlur.cpp" $(pkg-config --cflags --libs Qt6Widgets) \
     -o "$work/backdrop-blur-cost"
 
 Xvfb -displayfd 3 -screen 0 3840x1080x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &

@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
-# Measures what Vesperlock costs while it waits: resident memory, CPU and wakeups per second over
-# a window of SECONDS with the tray up and no overlay, next to a bare Qt tray application with
-# one 1-second timer (bench/TrayBaseline.cpp); then the same with the overlay up.
+# Measures what Vesperlock costs while it waits: the time from start to its tray icon on screen,
+# then resident memory, CPU and wakeups per second over a window of SECONDS with the tray up and
+# no overlay, next to a bare Qt tray application with one 1-second timer
+# (bench/TrayBaseline.cpp); then the same with the overlay up. OTHER_BINARY, when given (another
+# build of Vesperlock), is measured beside them in the same run.
 # Runs on a private virtual desktop (Xvfb, openbox, tint2).
 #
-# usage: bench/idle-cost.sh [VESPERLOCK_BINARY] [SECONDS]
+# usage: [STARTUP_ROUNDS=N] bench/idle-cost.sh [VESPERLOCK_BINARY] [SECONDS] [OTHER_BINARY]
 set -uo pipefail
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 binary="$(realpath "${1:-$repo/build/app/vesperlock}")"
 seconds="${2:-60}"
+other="${3:+$(realpath "$3")}"
 source "$repo/bench/bench-desktop.sh" "$@"
 
 g++ -O2 -std=c++20 -fPIC "$repo/bench/TrayBaseline.cpp" $(pkg-config --cflags --libs Qt6Widgets) \
@@ -53,17 +56,51 @@ measure() {  # SECONDS PID NAME [PID NAME]...
     done
 }
 
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+# Start to tray icon docked and visible, in ms, over ROUNDS starts: min, median, max.
+startup() {  # NAME ROUNDS COMMAND...
+    local name="$1" rounds="$2" round start pid
+    shift 2
+    for round in $(seq "$rounds"); do
+        start="$(now_ms)"
+        VESPERLOCK_CONFIG="$work/idle.json" "$@" >/dev/null 2>&1 &
+        pid=$!
+        until vd_tray_icon "$pid" >/dev/null; do sleep 0.005; done
+        echo $(($(now_ms) - start))
+        kill "$pid"
+        wait "$pid" 2>/dev/null
+    done | sort -n | awk -v name="$name" '{v[NR] = $1} END {
+        printf "%-34s start to tray icon: min %d ms, median %d ms, max %d ms (%d starts)\n",
+            name, v[1], v[int((NR + 1) / 2)], v[NR], NR}'
+}
+startup_rounds="${STARTUP_ROUNDS:-10}"
+echo "Start-up, $startup_rounds starts each:"
+startup "vesperlock" "$startup_rounds" "$binary"
+[ -n "$other" ] && startup "vesperlock (other build)" "$startup_rounds" "$other"
+startup "bare Qt tray app, 1 s timer" "$startup_rounds" "$work/tray-baseline" "$work/idle.json"
+
 VESPERLOCK_CONFIG="$work/idle.json" "$binary" >/dev/null &
 app=$!
 pids+=("$app")
 "$work/tray-baseline" "$work/idle.json" &
 baseline=$!
 pids+=("$baseline")
+measured=("$app" "vesperlock")
+if [ -n "$other" ]; then
+    # A configuration file of its own: one running instance per file.
+    cp "$work/idle.json" "$work/other-idle.json"
+    VESPERLOCK_CONFIG="$work/other-idle.json" "$other" >/dev/null &
+    pids+=("$!")
+    measured+=("$!" "vesperlock (other build)")
+fi
+measured+=("$baseline" "bare Qt tray app, 1 s timer")
 sleep 5
 echo "Idle, tray up, no overlay, over $seconds s:"
-measure "$seconds" "$app" "vesperlock" "$baseline" "bare Qt tray app, 1 s timer"
-kill "$app" "$baseline"
-wait "$app" "$baseline" 2>/dev/null
+measure "$seconds" "${measured[@]}"
+for ((i = 0; i < ${#measured[@]}; i += 2)); do
+    kill "${measured[$i]}"
+    wait "${measured[$i]}" 2>/dev/null
+done
 
 VESPERLOCK_PREVIEW=1 VESPERLOCK_CONFIG="$work/overlay.json" "$binary" >"$work/overlay.out" &
 app=$!

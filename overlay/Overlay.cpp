@@ -1,24 +1,31 @@
 #include "overlay/Overlay.h"
 
 #include "core/LocalTime.h"
+#include "core/OutputLine.h"
+#include "overlay/CodeField.h"
+#include "overlay/OverlayWindow.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWindow>
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
-#include <string>
 
 namespace vesperlock {
 
 namespace {
 
-constexpr std::uint64_t overlayCollectionBehavior =
-    platform::CollectionBehavior::CanJoinAllSpaces | platform::CollectionBehavior::Stationary |
-    platform::CollectionBehavior::IgnoresCycle | platform::CollectionBehavior::FullScreenAuxiliary;
-constexpr std::uint32_t flexibleSize =
-    platform::AutoresizingMask::FlexibleWidth | platform::AutoresizingMask::FlexibleHeight;
-constexpr int hudWindowMaterial = 13;
-constexpr int noFocusRing = 1;
-
-constexpr const char* noCodeHint = "Set an unlock code in Vesperlock Settings";
+// How long after losing the activation the first window takes it back: late enough that the
+// window manager has finished handing the focus to the other window; and how often it asks again.
+constexpr int refocusDelayMs = 100;
+constexpr int retryDelayMs = 500;
 
 // The shortest decimal that reads back as the same double, with a digit after the point. Fixed
 // notation throughout, so a huge or tiny coordinate never turns into an exponent form.
@@ -32,202 +39,224 @@ std::string formatCoordinate(double value) {
     return text;
 }
 
-std::string screenLine(std::size_t index, const platform::Rect& frame) {
-    return "OVERLAY screen=" + std::to_string(index) + " frame=(" + formatCoordinate(frame.x) +
-           ", " + formatCoordinate(frame.y) + ", " + formatCoordinate(frame.width) + ", " +
-           formatCoordinate(frame.height) + ")";
+QFont fontOf(int pixelSize, QFont::Weight weight) {
+    QFont font = QApplication::font();
+    // Pixel sizes, like every other length of the overlay: it keeps its proportions whatever the
+    // screen's DPI setting.
+    font.setPixelSize(pixelSize);
+    font.setWeight(weight);
+    return font;
 }
 
-std::unique_ptr<platform::TextField> makeLabel(platform::WindowSystem& windows, std::string text,
-                                               platform::Font font, platform::Color color) {
-    auto label = windows.makeLabel(std::move(text));
+QColor white(double alpha) {
+    QColor color(255, 255, 255);
+    color.setAlphaF(static_cast<float>(alpha));
+    return color;
+}
+
+void setTextColor(QWidget& widget, QPalette::ColorRole role, const QColor& color) {
+    QPalette palette = widget.palette();
+    palette.setColor(role, color);
+    widget.setPalette(palette);
+}
+
+QLabel* makeLabel(const QString& text, const QFont& font, const QColor& color) {
+    auto* label = new QLabel(text);
     label->setFont(font);
-    label->setTextColor(color);
-    label->setAlignment(platform::TextAlignment::Center);
-    label->setBackgroundColor(platform::Color{platform::ColorName::Clear});
-    label->setBezeled(false);
-    label->setEditable(false);
+    setTextColor(*label, QPalette::WindowText, color);
+    label->setAlignment(Qt::AlignCenter);
+    label->setTextFormat(Qt::PlainText);
+    label->setTextInteractionFlags(Qt::NoTextInteraction);
     return label;
+}
+
+QString hintFor(const SleepConfig& config) {
+    if (config.passcodeSHA256.empty()) {
+        return QString::fromUtf8(Overlay::noCodeHint);
+    }
+    return QStringLiteral("Enter your code for %1 more minutes").arg(config.graceMinutes);
 }
 
 } // namespace
 
-Overlay::Overlay(platform::Desktop& desktop, SleepConfig config)
-    : config(std::move(config)), desktop_(desktop) {}
+Overlay::Overlay(const platform::Clock& clock, QObject* parent) : QObject(parent), clock_(clock) {
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, &Overlay::focusWindowChanged);
+    connect(qApp, &QGuiApplication::applicationStateChanged, this,
+            &Overlay::applicationStateChanged);
+}
+
+Overlay::~Overlay() {
+    for (OverlayWindow* window : windows_) {
+        delete window;
+    }
+}
+
+std::string Overlay::screenLine(std::size_t index, double x, double y, double width,
+                                double height) {
+    return "OVERLAY screen=" + std::to_string(index) + " frame=(" + formatCoordinate(x) + ", " +
+           formatCoordinate(y) + ", " + formatCoordinate(width) + ", " + formatCoordinate(height) +
+           ")";
+}
 
 void Overlay::show() {
     if (!windows_.empty()) {
         return;
     }
-    std::vector<platform::Screen> screens = desktop_.windowSystem().screens();
-    for (std::size_t i = 0; i < screens.size(); ++i) {
-        windows_.push_back(makeWindow(screens[i], i == 0));
-        desktop_.console().writeOutputLine(screenLine(i, screens[i].frame));
+    std::vector<QScreen*> screens;
+    if (QScreen* primary = QGuiApplication::primaryScreen()) {
+        screens.push_back(primary);
     }
-    desktop_.application().activate(true);
-    refreshClock();
-    if (field_ != nullptr) {
-        if (platform::Window* window = field_->window()) {
-            window->makeFirstResponder(field_);
+    for (QScreen* screen : QGuiApplication::screens()) {
+        if (screen != QGuiApplication::primaryScreen()) {
+            screens.push_back(screen);
         }
     }
-}
-
-std::unique_ptr<OverlayWindow> Overlay::makeWindow(const platform::Screen& screen, bool primary) {
-    platform::WindowSystem& windows = desktop_.windowSystem();
-    const platform::Rect& frame = screen.frame;
-    auto overlayWindow = std::make_unique<OverlayWindow>(windows, desktop_.application(), frame,
-                                                         platform::WindowStyleMask::Borderless,
-                                                         platform::BackingStore::Buffered, false);
-    platform::Window& window = overlayWindow->window();
-    window.setLevel(windows.shieldingWindowLevel());
-    window.setOpaque(false);
-    window.setBackgroundColor(platform::Color{platform::ColorName::Clear});
-    window.setIgnoresMouseEvents(false);
-    window.setHasShadow(false);
-    window.setCollectionBehavior(overlayCollectionBehavior);
-    window.setFrame(frame, true);
-
-    auto backdrop = windows.makeVisualEffectView({0, 0, frame.width, frame.height});
-    backdrop->setMaterial(hudWindowMaterial);
-    backdrop->setBlendingMode(0);
-    backdrop->setState(1);
-    backdrop->setAutoresizingMask(flexibleSize);
-
-    auto dimming = windows.makeView(backdrop->bounds());
-    dimming->setWantsLayer(true);
-    dimming->setLayerBackgroundColor(platform::Color{platform::ColorName::Black, 0.55});
-    dimming->setAutoresizingMask(flexibleSize);
-    backdrop->addSubview(std::move(dimming));
-
-    if (primary) {
-        addContent(*backdrop);
-        window.setContentView(std::move(backdrop));
-        window.makeKeyAndOrderFront();
-    } else {
-        window.setContentView(std::move(backdrop));
-        window.orderFrontRegardless();
+    for (std::size_t i = 0; i < screens.size(); ++i) {
+        windows_.push_back(makeWindow(screens[i], i == 0));
+        const QRect frame = screens[i]->geometry();
+        writeOutputLine(screenLine(i, frame.x(), frame.y(), frame.width(), frame.height()));
     }
-    return overlayWindow;
+    takeKeyboard();
+    refreshClock();
 }
 
-void Overlay::addContent(platform::View& backdrop) {
-    using platform::Color;
-    using platform::ColorName;
-    using platform::Font;
-    using platform::FontWeight;
-    using platform::LayoutAttribute;
-    platform::WindowSystem& windows = desktop_.windowSystem();
+OverlayWindow* Overlay::makeWindow(QScreen* screen, bool primary) {
+    auto* window = new OverlayWindow(screen);
+    connect(window, &OverlayWindow::quitRequested, this, &Overlay::quitRequested);
+    if (primary) {
+        addContent(window->dimming());
+    }
+    window->showOnScreen(primary);
+    return window;
+}
 
-    auto stack = windows.makeStackView();
-    stack->setOrientation(platform::StackOrientation::Vertical);
-    stack->setAlignment(LayoutAttribute::CenterX);
-    stack->setSpacing(18);
-    stack->setTranslatesAutoresizingMaskIntoConstraints(false);
+void Overlay::addContent(QWidget* area) {
+    auto* stack = new QWidget;
+    auto* column = new QVBoxLayout(stack);
+    column->setContentsMargins(0, 0, 0, 0);
+    // The gaps differ between the rows, so each one is a spacer of its own.
+    column->setSpacing(0);
 
-    auto clock = makeLabel(windows, "", Font{96, FontWeight::Thin}, Color{ColorName::White, 0.95});
-    auto message = makeLabel(windows, config.message, Font{34, FontWeight::Medium},
-                             Color{ColorName::White, 0.9});
-    std::string hintText =
-        config.passcodeSHA256.empty()
-            ? std::string(noCodeHint)
-            : "Enter your code for " + std::to_string(config.graceMinutes) + " more minutes";
-    auto hint = makeLabel(windows, std::move(hintText), Font{14, FontWeight::Regular},
-                          Color{ColorName::White, 0.5});
+    clockLabel_ = makeLabel(QString(), fontOf(96, QFont::Thin), white(0.95));
+    messageLabel_ =
+        makeLabel(QString::fromStdString(config.message), fontOf(34, QFont::Medium), white(0.9));
+    hintLabel_ = makeLabel(hintFor(config), fontOf(14, QFont::Normal), white(0.5));
+    field_ = new CodeField;
+    field_->setPlaceholderText(QStringLiteral("Unlock code"));
+    field_->setAlignment(Qt::AlignCenter);
+    field_->setFont(fontOf(18, QFont::Normal));
+    field_->setFixedWidth(260);
+    field_->setAttribute(Qt::WA_MacShowFocusRect, false);
+    connect(field_, &QLineEdit::returnPressed, this, &Overlay::submit);
+    quitHintLabel_ = makeLabel(QStringLiteral("Stuck? Press ⌘Q to quit Vesperlock"),
+                               fontOf(12, QFont::Normal), white(0.3));
 
-    auto field = windows.makeSecureTextField();
-    field->setPlaceholderString("Unlock code");
-    field->setAlignment(platform::TextAlignment::Center);
-    field->setFont(Font{18, FontWeight::Default});
-    field->setDelegate(this);
-    field->setFocusRingType(noFocusRing);
-    windows.activateConstraints(
-        {{field.get(), LayoutAttribute::Width, nullptr, LayoutAttribute::NotAnAttribute, 260}});
+    const std::pair<QWidget*, int> rows[] = {
+        {clockLabel_, 18}, {messageLabel_, 34}, {hintLabel_, 18}, {field_, 28}, {quitHintLabel_, 0},
+    };
+    for (const auto& [widget, gapBelow] : rows) {
+        column->addWidget(widget, 0, Qt::AlignHCenter);
+        if (gapBelow > 0) {
+            column->addSpacing(gapBelow);
+        }
+    }
 
-    auto quitHint = makeLabel(windows, "Stuck? Press ⌘Q to quit Vesperlock",
-                              Font{12, FontWeight::Regular}, Color{ColorName::White, 0.3});
-
-    auto* clockLabel = clock.get();
-    auto* messageLabel = message.get();
-    auto* hintLabel = hint.get();
-    auto* codeField = field.get();
-    stack->addArrangedSubview(std::move(clock));
-    stack->addArrangedSubview(std::move(message));
-    stack->addArrangedSubview(std::move(hint));
-    stack->addArrangedSubview(std::move(field));
-    stack->addArrangedSubview(std::move(quitHint));
-    stack->setCustomSpacing(34, *messageLabel);
-    stack->setCustomSpacing(28, *codeField);
-
-    platform::View& placed = backdrop.addSubview(std::move(stack));
-    windows.activateConstraints(
-        {{&placed, LayoutAttribute::CenterX, &backdrop, LayoutAttribute::CenterX, 0},
-         {&placed, LayoutAttribute::CenterY, &backdrop, LayoutAttribute::CenterY, 0}});
-
-    clockLabel_ = clockLabel;
-    hintLabel_ = hintLabel;
-    field_ = codeField;
+    auto* centre = new QVBoxLayout(area);
+    centre->setContentsMargins(0, 0, 0, 0);
+    centre->addWidget(stack, 0, Qt::AlignCenter);
 }
 
 void Overlay::hide() {
-    desktop_.console().writeOutputLine("OVERLAY hidden");
-    for (const auto& window : windows_) {
-        window->window().orderOut();
+    writeOutputLine("OVERLAY hidden");
+    for (OverlayWindow* window : windows_) {
+        window->hide();
+        // Later: this may run inside the code field's own key handler.
+        window->deleteLater();
     }
     windows_.clear();
     clockLabel_ = nullptr;
+    messageLabel_ = nullptr;
     hintLabel_ = nullptr;
     field_ = nullptr;
+    quitHintLabel_ = nullptr;
 }
 
 void Overlay::refreshClock() {
     if (clockLabel_ != nullptr) {
         // Worked out afresh each call, so a change of time zone shows at the next tick.
-        if (auto local = LocalTime::at(desktop_.eventLoop().now())) {
+        if (auto local = LocalTime::at(clock_.now())) {
             char text[16];
             std::snprintf(text, sizeof text, "%02d:%02d", local->hour, local->minute);
-            clockLabel_->setStringValue(text);
+            clockLabel_->setText(QString::fromLatin1(text));
         }
     }
-    if (field_ != nullptr) {
-        platform::Window* window = field_->window();
-        platform::Responder* first = window != nullptr ? window->firstResponder() : nullptr;
-        // Equal while the field is being edited (its editor holds the role), or both absent.
-        if (first != field_->currentEditor() && window != nullptr) {
-            window->makeFirstResponder(field_);
-        }
+    if (field_ != nullptr && field_->window()->focusWidget() != field_) {
+        // Only within its window: this never activates the window or takes the focus elsewhere.
+        field_->setFocus(Qt::OtherFocusReason);
     }
 }
 
-bool Overlay::control(platform::View& control, platform::TextView& /*textView*/,
-                      platform::EditCommand command) {
-    if (command != platform::EditCommand::InsertNewline) {
-        return false;
+void Overlay::takeKeyboard() {
+    if (windows_.empty() || !windows_.front()->isVisible()) {
+        return;
     }
-    auto* textField = dynamic_cast<platform::TextField*>(&control);
-    if (textField == nullptr) {
-        return false;
+    OverlayWindow* first = windows_.front();
+    first->raise();
+    first->activateWindow();
+    if (field_ != nullptr) {
+        field_->setFocus(Qt::ActiveWindowFocusReason);
     }
-    std::string entered = textField->stringValue();
-    textField->setStringValue("");
+}
+
+void Overlay::submit() {
+    if (field_ == nullptr) {
+        return;
+    }
+    const std::string entered = field_->text().toStdString();
+    field_->clear();
     if (config.passcodeSHA256.empty()) {
-        if (hintLabel_ != nullptr) {
-            hintLabel_->setStringValue(noCodeHint);
-        }
-        return true;
+        hintLabel_->setText(QString::fromUtf8(noCodeHint));
+        return;
     }
     if (config.accepts(entered)) {
-        // A copy: the callback hides the overlay and may replace onUnlock itself.
-        if (auto unlock = onUnlock) {
-            unlock();
+        emit unlocked();
+        return;
+    }
+    hintLabel_->setText(QString::fromUtf8(wrongCodeHint));
+    QColor red(255, 59, 48);
+    red.setAlphaF(0.85f);
+    setTextColor(*hintLabel_, QPalette::WindowText, red);
+}
+
+void Overlay::focusWindowChanged(QWindow* window) {
+    // Another of the application's windows became active while the screens are shielded: the
+    // window manager focused the last overlay mapped, the user clicked a secondary one, or the
+    // settings window opened beneath the overlay. Typing belongs in the code field; a window
+    // under the shield would take keystrokes nobody sees. Menus and dialogs keep their focus.
+    if (windows_.empty() || window == nullptr || window == windows_.front()->windowHandle() ||
+        window->type() == Qt::Popup || window->modality() != Qt::NonModal) {
+        return;
+    }
+    QTimer::singleShot(0, this, &Overlay::takeKeyboard);
+}
+
+void Overlay::applicationStateChanged(Qt::ApplicationState state) {
+    if (state == Qt::ApplicationActive || windows_.empty()) {
+        return;
+    }
+    // Another application took the focus while the screens are shielded: take it back.
+    QTimer::singleShot(refocusDelayMs, this, [this] {
+        if (windows_.empty() || QGuiApplication::applicationState() == Qt::ApplicationActive) {
+            return;
         }
-        return true;
-    }
-    if (hintLabel_ != nullptr) {
-        hintLabel_->setStringValue("Wrong code");
-        hintLabel_->setTextColor(platform::Color{platform::ColorName::SystemRed, 0.85});
-    }
-    return true;
+        if (!QApplication::activePopupWidget()) {
+            takeKeyboard();
+        }
+        // The window manager may refuse once; ask again until the focus is back.
+        QTimer::singleShot(retryDelayMs, this, [this] {
+            applicationStateChanged(QGuiApplication::applicationState());
+        });
+    });
 }
 
 } // namespace vesperlock

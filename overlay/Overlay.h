@@ -1,50 +1,78 @@
 #pragma once
 
 #include "core/SleepConfig.h"
-#include "overlay/OverlayWindow.h"
-#include "platform/Desktop.h"
-#include "platform/Screen.h"
-#include "platform/SecureTextField.h"
-#include "platform/TextField.h"
-#include "platform/TextFieldDelegate.h"
+#include "platform/Clock.h"
 
-#include <functional>
-#include <memory>
+#include <QObject>
+
+#include <string>
 #include <vector>
+
+class QLabel;
+class QLineEdit;
+class QScreen;
+class QWidget;
+class QWindow;
 
 namespace vesperlock {
 
+class OverlayWindow;
+
 // The blocking windows on every screen, with the clock, message and code field on the first.
 // Shown exactly while windows() is not empty; it never decides by itself when to block.
-class Overlay : public platform::TextFieldDelegate {
+class Overlay : public QObject {
+    Q_OBJECT
 public:
-    Overlay(platform::Desktop& desktop, SleepConfig config);
+    // Texts of the hint line.
+    static constexpr const char* noCodeHint = "Set an unlock code in Vesperlock Settings";
+    static constexpr const char* wrongCodeHint = "Wrong code";
+
+    explicit Overlay(const platform::Clock& clock, QObject* parent = nullptr);
+    ~Overlay() override;
 
     // What the overlay shows and checks codes against; the controller replaces it every tick.
     SleepConfig config;
-    // Called after a code whose digest matches `config` was entered.
-    std::function<void()> onUnlock;
 
-    const std::vector<std::unique_ptr<OverlayWindow>>& windows() const { return windows_; }
-    platform::TextField* clockLabel() const { return clockLabel_; }
-    platform::TextField* hintLabel() const { return hintLabel_; }
-    platform::SecureTextField* field() const { return field_; }
+    const std::vector<OverlayWindow*>& windows() const { return windows_; }
+    QLabel* clockLabel() const { return clockLabel_; }
+    QLabel* messageLabel() const { return messageLabel_; }
+    QLabel* hintLabel() const { return hintLabel_; }
+    QLineEdit* field() const { return field_; }
+    QLabel* quitHintLabel() const { return quitHintLabel_; }
 
+    // Covers every screen, the primary one first, and prints one line per screen.
     void show();
+    // Removes every window and prints "OVERLAY hidden", shown or not.
     void hide();
+    // Sets the clock to the local time and gives the code field its window's focus back.
     void refreshClock();
-    bool control(platform::View& control, platform::TextView& textView,
-                 platform::EditCommand command) override;
+    // Raises the first window, activates it and puts the keyboard into the code field.
+    void takeKeyboard();
+
+    // The "OVERLAY screen=" line for a screen's index and frame.
+    static std::string screenLine(std::size_t index, double x, double y, double width,
+                                  double height);
+
+signals:
+    // The right code was entered; the overlay stays until it is told to hide.
+    void unlocked();
+    // Ctrl+Q in any overlay window.
+    void quitRequested();
 
 private:
-    std::unique_ptr<OverlayWindow> makeWindow(const platform::Screen& screen, bool primary);
-    void addContent(platform::View& backdrop);
+    OverlayWindow* makeWindow(QScreen* screen, bool primary);
+    void addContent(QWidget* area);
+    void submit();
+    void focusWindowChanged(QWindow* window);
+    void applicationStateChanged(Qt::ApplicationState state);
 
-    platform::Desktop& desktop_;
-    std::vector<std::unique_ptr<OverlayWindow>> windows_;
-    platform::TextField* clockLabel_ = nullptr;
-    platform::TextField* hintLabel_ = nullptr;
-    platform::SecureTextField* field_ = nullptr;
+    const platform::Clock& clock_;
+    std::vector<OverlayWindow*> windows_;
+    QLabel* clockLabel_ = nullptr;
+    QLabel* messageLabel_ = nullptr;
+    QLabel* hintLabel_ = nullptr;
+    QLineEdit* field_ = nullptr;
+    QLabel* quitHintLabel_ = nullptr;
 };
 
 } // namespace vesperlock

@@ -1,30 +1,76 @@
 #include "overlay/OverlayWindow.h"
 
+#include "platform/WindowShield.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include <cmath>
+
 namespace vesperlock {
 
-OverlayWindow::OverlayWindow(platform::WindowSystem& windowSystem,
-                             platform::Application& application, const platform::Rect& contentRect,
-                             std::uint64_t styleMask, std::uint64_t backing, bool defer)
-    : application_(application),
-      window_(windowSystem.makeWindow(contentRect, styleMask, backing, defer, this)) {}
-
-// A borderless window takes typing only because of these two.
-bool OverlayWindow::canBecomeKey() const {
-    return true;
+namespace {
+QVBoxLayout* fill(QWidget* parent, QWidget* child) {
+    auto* layout = new QVBoxLayout(parent);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(child);
+    return layout;
 }
+} // namespace
 
-bool OverlayWindow::canBecomeMain() const {
-    return true;
-}
-
-bool OverlayWindow::performKeyEquivalent(const platform::KeyEvent& event) {
-    // Exactly "q": with Shift held the characters are "Q", so Command-Shift-Q is not a quit.
-    if ((event.modifierFlags & platform::ModifierFlag::Command) != 0 &&
-        event.charactersIgnoringModifiers == "q") {
-        application_.terminate(0);
-        return true;
+OverlayWindow::OverlayWindow(QScreen* screen)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+      screen_(screen) {
+    setWindowTitle(QStringLiteral("Vesperlock"));
+    backdrop_ = platform::WindowShield::makeBackdrop(this);
+    dimming_ = new QWidget(backdrop_);
+    QPalette palette = dimming_->palette();
+    palette.setColor(QPalette::Window,
+                     QColor(0, 0, 0, static_cast<int>(std::lround(dimmingAlpha * 255))));
+    dimming_->setPalette(palette);
+    dimming_->setAutoFillBackground(true);
+    fill(this, backdrop_);
+    fill(backdrop_, dimming_);
+    if (screen_) {
+        setGeometry(screen_->geometry());
     }
-    return false;
+}
+
+void OverlayWindow::showOnScreen(bool activate) {
+    setAttribute(Qt::WA_ShowWithoutActivating, !activate);
+    if (screen_) {
+        // Without its own geometry and screen, Qt would put every window on the primary screen.
+        setGeometry(screen_->geometry());
+        winId();
+        windowHandle()->setScreen(screen_);
+    }
+    platform::WindowShield::prepare(*this);
+    showFullScreen();
+    raise();
+    if (activate) {
+        activateWindow();
+    }
+}
+
+bool OverlayWindow::isQuitKey(const QKeyEvent& event) {
+    const Qt::KeyboardModifiers modifiers = event.modifiers();
+    return event.key() == Qt::Key_Q && (modifiers & Qt::ControlModifier) &&
+           !(modifiers & Qt::ShiftModifier);
+}
+
+void OverlayWindow::keyPressEvent(QKeyEvent* event) {
+    // The code field passes the quit keys on to its window; a QShortcut would not fire while the
+    // window is inactive.
+    if (isQuitKey(*event)) {
+        event->accept();
+        emit quitRequested();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 } // namespace vesperlock

@@ -1,34 +1,44 @@
 #pragma once
 
-#include "platform/Application.h"
-#include "platform/Window.h"
-#include "platform/WindowHooks.h"
-#include "platform/WindowSystem.h"
-
-#include <cstdint>
-#include <memory>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QScreen>
+#include <QWidget>
 
 namespace vesperlock {
 
-// A borderless window over one screen that can take typing and always lets the primary
-// modifier plus Q quit the application.
-class OverlayWindow : public platform::WindowHooks {
+// A frameless, always-on-top window over one whole screen: the blurred backdrop, the dimming
+// layer above it and, on the first screen, the overlay's content. Ctrl+Q in it asks to quit.
+class OverlayWindow : public QWidget {
+    Q_OBJECT
 public:
-    // Creates the platform window with this object as its hooks.
-    OverlayWindow(platform::WindowSystem& windowSystem, platform::Application& application,
-                  const platform::Rect& contentRect, std::uint64_t styleMask, std::uint64_t backing,
-                  bool defer);
+    // How dark the layer over the backdrop is.
+    static constexpr double dimmingAlpha = 0.55;
 
-    platform::Window& window() { return *window_; }
-    const platform::Window& window() const { return *window_; }
+    explicit OverlayWindow(QScreen* screen);
 
-    bool canBecomeKey() const override;
-    bool canBecomeMain() const override;
-    bool performKeyEquivalent(const platform::KeyEvent& event) override;
+    QScreen* targetScreen() const { return screen_; }
+    QWidget* backdrop() const { return backdrop_; }
+    // The dimming layer; content goes inside it, above the darkness.
+    QWidget* dimming() const { return dimming_; }
+
+    // Ctrl+Q, with or without Alt or Meta; Ctrl+Shift+Q is not a quit.
+    static bool isQuitKey(const QKeyEvent& event);
+
+    // Covers the target screen. Only the window that is to take the keyboard activates; the
+    // others map without taking the focus.
+    void showOnScreen(bool activate);
+
+signals:
+    void quitRequested();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    platform::Application& application_;
-    std::unique_ptr<platform::Window> window_;
+    QPointer<QScreen> screen_;
+    QWidget* backdrop_ = nullptr;
+    QWidget* dimming_ = nullptr;
 };
 
 } // namespace vesperlock

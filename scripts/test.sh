@@ -5,8 +5,9 @@
 #   3. the full build with every test (build/), last, so its summary closes the output.
 set -euo pipefail
 
-# ctest labels of the test programs that also run sanitized: all the logic, none of the toolkit.
-SANITIZED_LABELS="core platform overlay settings xdg app"
+# ctest labels of the test programs that also run sanitized: every logic and widget test, not the
+# whole-process ones (e2e, packaging).
+SANITIZED_LABELS="core xdg x11 overlay settings app"
 FUZZ_SECONDS="${FUZZ_SECONDS:-30}"
 
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -17,8 +18,8 @@ cd "$repo"
 bash scripts/install-deps.sh
 
 echo "== Sanitized build (AddressSanitizer, UndefinedBehaviorSanitizer)"
-cmake -S . -B build-asan -DVESPERLOCK_SANITIZE=ON -DVESPERLOCK_BUILD_APP=OFF \
-    -DVESPERLOCK_BUILD_BENCH=OFF -DVESPERLOCK_SHARED_DIR="$shared" >/dev/null
+cmake -S . -B build-asan -DVESPERLOCK_SANITIZE=ON -DVESPERLOCK_BUILD_BENCH=OFF \
+    -DVESPERLOCK_SHARED_DIR="$shared" >/dev/null
 cmake --build build-asan -j"$jobs"
 label_regex="^($(echo "$SANITIZED_LABELS" | tr -s ' ' '|'))\$"
 ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1" \

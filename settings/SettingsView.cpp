@@ -5,37 +5,13 @@
 
 namespace vesperlock {
 
-using platform::FormRow;
-using platform::FormRowKind;
-using platform::FormTextStyle;
-using platform::LoginItemStatus;
-
-namespace {
-
-FormRow textRow(std::string text, FormTextStyle style) {
-    FormRow row;
-    row.kind = FormRowKind::Text;
-    row.text = std::move(text);
-    row.style = style;
-    return row;
-}
-
-FormRow fieldRow(FormRowKind kind, std::string label, std::string value) {
-    FormRow row;
-    row.kind = kind;
-    row.text = std::move(label);
-    row.value = std::move(value);
-    return row;
-}
-
-} // namespace
+using Status = platform::LoginItem::Status;
 
 SettingsView::SettingsView(std::function<std::filesystem::path()> configLocation,
-                           platform::LoginItemService& loginItems,
-                           platform::WindowSystem& windowSystem)
-    : configLocation_(std::move(configLocation)), loginItems_(loginItems),
-      windowSystem_(windowSystem), config_(SleepConfig::load(configLocation_())),
-      login_(loginItems_.status() == LoginItemStatus::Enabled) {}
+                           platform::LoginItem& loginItem, FileChooser chooseFile)
+    : configLocation_(std::move(configLocation)), loginItem_(loginItem),
+      chooseFile_(std::move(chooseFile)), config_(SleepConfig::load(configLocation_())),
+      login_(loginItem_.status() == Status::Enabled) {}
 
 bool SettingsView::canSave() const {
     return config_.isValid();
@@ -70,16 +46,11 @@ void SettingsView::save() {
 }
 
 void SettingsView::importConfig() {
-    auto panel = windowSystem_.makeOpenPanel();
-    if (!panel) {
+    if (!chooseFile_) {
         return;
     }
-    panel->setCanChooseDirectories(false);
-    if (panel->runModal() != platform::OpenPanel::responseOK) {
-        return;
-    }
-    if (auto url = panel->url()) {
-        config_ = SleepConfig::load(*url);
+    if (const auto chosen = chooseFile_()) {
+        config_ = SleepConfig::load(*chosen);
         notice_ = "Imported. Save to apply.";
     }
 }
@@ -92,99 +63,16 @@ void SettingsView::setLogin(bool on) {
     // The user's change, then at most one run for a corrected value: a platform that keeps
     // failing and reporting the opposite state cannot bounce the switch forever.
     for (int run = 0; run < 2; ++run) {
-        auto error = login_ ? loginItems_.registerItem() : loginItems_.unregisterItem();
+        auto error = login_ ? loginItem_.registerItem() : loginItem_.unregisterItem();
         if (!error) {
             return;
         }
         notice_ = std::move(error->description);
-        const bool reported = loginItems_.status() == LoginItemStatus::Enabled;
+        const bool reported = loginItem_.status() == Status::Enabled;
         if (reported == login_) {
             return;
         }
         login_ = reported;
-    }
-}
-
-std::vector<FormRow> SettingsView::rows() const {
-    std::vector<FormRow> rows;
-    rows.reserve(RowCount);
-    rows.push_back(textRow("A little friction. A better tomorrow.", FormTextStyle::Headline));
-    rows.push_back(fieldRow(FormRowKind::TextField, "Bedtime (HH:mm)", config_.start));
-    rows.push_back(fieldRow(FormRowKind::TextField, "Wake time (HH:mm)", config_.end));
-
-    FormRow grace;
-    grace.kind = FormRowKind::Stepper;
-    grace.text = "Grace: " + std::to_string(config_.graceMinutes) + " minutes";
-    grace.number = config_.graceMinutes;
-    grace.minimum = graceMinimum;
-    grace.maximum = graceMaximum;
-    grace.step = 1;
-    rows.push_back(std::move(grace));
-
-    rows.push_back(fieldRow(FormRowKind::TextField, "Message", config_.message));
-    // The host shows this one masked; the text itself goes nowhere else.
-    rows.push_back(
-        fieldRow(FormRowKind::SecureField, "New passcode (blank keeps current)", passcode_));
-
-    FormRow login;
-    login.kind = FormRowKind::Toggle;
-    login.text = "Launch at login";
-    login.on = login_;
-    rows.push_back(std::move(login));
-
-    FormRow buttons;
-    buttons.kind = FormRowKind::ButtonRow;
-    buttons.leadingButton = "Import config.json\u2026";
-    buttons.trailingButton = "Save";
-    buttons.leadingEnabled = true;
-    buttons.trailingEnabled = canSave();
-    rows.push_back(std::move(buttons));
-
-    rows.push_back(textRow(notice_, FormTextStyle::CaptionSecondary));
-    rows.push_back(
-        textRow("You can always quit from the menu bar or press \u2318Q.", FormTextStyle::Caption));
-    return rows;
-}
-
-void SettingsView::setText(std::size_t row, std::string text) {
-    switch (row) {
-    case BedtimeRow:
-        setStart(std::move(text));
-        break;
-    case WakeTimeRow:
-        setEnd(std::move(text));
-        break;
-    case MessageRow:
-        setMessage(std::move(text));
-        break;
-    case PasscodeRow:
-        setPasscode(std::move(text));
-        break;
-    default:
-        break;
-    }
-}
-
-void SettingsView::step(std::size_t row, int direction) {
-    if (row == GraceRow) {
-        stepGrace(direction);
-    }
-}
-
-void SettingsView::setOn(std::size_t row, bool on) {
-    if (row == LoginRow) {
-        setLogin(on);
-    }
-}
-
-void SettingsView::press(std::size_t row, platform::FormButton button) {
-    if (row != ButtonsRow) {
-        return;
-    }
-    if (button == platform::FormButton::Leading) {
-        importConfig();
-    } else {
-        save();
     }
 }
 

@@ -1,44 +1,30 @@
 #pragma once
 
 #include "core/SleepConfig.h"
-#include "platform/Form.h"
-#include "platform/LoginItemService.h"
-#include "platform/WindowSystem.h"
+#include "platform/LoginItem.h"
 
-#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
-#include <utility>
-#include <vector>
 
 namespace vesperlock {
 
-// The settings form: an edited copy of the configuration, a new unlock code, the launch-at-login
-// switch and the outcome of the last action. A form host renders its rows.
-class SettingsView : public platform::Form {
+// The settings form's state and actions, without widgets: an edited copy of the configuration,
+// a new unlock code, the launch-at-login switch and the outcome of the last action in one notice
+// line. SettingsWindow shows it and sends it every change the user makes.
+class SettingsView {
 public:
-    // Row positions, in the order the form shows them.
-    enum Row : std::size_t {
-        HeadlineRow,
-        BedtimeRow,
-        WakeTimeRow,
-        GraceRow,
-        MessageRow,
-        PasscodeRow,
-        LoginRow,
-        ButtonsRow,
-        NoticeRow,
-        QuitHintRow,
-        RowCount
-    };
+    // Asks the user for a file to import; none when the choice was cancelled.
+    using FileChooser = std::function<std::optional<std::filesystem::path>()>;
+
     static constexpr std::int64_t graceMinimum = 1;
     static constexpr std::int64_t graceMaximum = 180;
 
-    // Reads the configuration at configLocation() and the login-item status once, now.
+    // Reads the configuration at configLocation() and the login item's status once, now.
     SettingsView(std::function<std::filesystem::path()> configLocation,
-                 platform::LoginItemService& loginItems, platform::WindowSystem& windowSystem);
+                 platform::LoginItem& loginItem, FileChooser chooseFile);
 
     const SleepConfig& config() const { return config_; }
     const std::string& passcode() const { return passcode_; }
@@ -65,18 +51,10 @@ public:
     // failure shows it and follows the status the platform reports.
     void setLogin(bool on);
 
-    std::vector<platform::FormRow> rows() const override;
-    double inset() const override { return 24; }
-    double width() const override { return 440; }
-    void setText(std::size_t row, std::string text) override;
-    void step(std::size_t row, int direction) override;
-    void setOn(std::size_t row, bool on) override;
-    void press(std::size_t row, platform::FormButton button) override;
-
 private:
     std::function<std::filesystem::path()> configLocation_;
-    platform::LoginItemService& loginItems_;
-    platform::WindowSystem& windowSystem_;
+    platform::LoginItem& loginItem_;
+    FileChooser chooseFile_;
     SleepConfig config_;
     std::string passcode_;
     std::string notice_;

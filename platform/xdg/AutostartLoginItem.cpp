@@ -143,14 +143,14 @@ std::string AutostartLoginItem::execValue(const std::filesystem::path& executabl
     return value;
 }
 
-LoginItemStatus AutostartLoginItem::status() const {
+AutostartLoginItem::Status AutostartLoginItem::status() const {
     struct stat info {};
     if (::stat(entry_.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        return LoginItemStatus::NotRegistered;
+        return Status::NotRegistered;
     }
     std::ifstream in(entry_);
     if (!in) {
-        return LoginItemStatus::NotRegistered;
+        return Status::NotRegistered;
     }
     bool inMainGroup = false;
     bool hidden = false;
@@ -178,17 +178,17 @@ LoginItemStatus AutostartLoginItem::status() const {
             gnomeDisabled = value == "false";
         }
     }
-    return hidden || gnomeDisabled ? LoginItemStatus::NotRegistered : LoginItemStatus::Enabled;
+    return hidden || gnomeDisabled ? Status::NotRegistered : Status::Enabled;
 }
 
-std::optional<PlatformError> AutostartLoginItem::registerItem() {
+std::optional<Error> AutostartLoginItem::registerItem() {
     if (!executable_.is_absolute()) {
-        return PlatformError{"Could not write " + quoted(entry_) + ": the program path " +
-                             quoted(executable_) + " is not absolute"};
+        return Error{"Could not write " + quoted(entry_) + ": the program path " +
+                     quoted(executable_) + " is not absolute"};
     }
     if (auto reason = unrepresentable(executable_.native())) {
-        return PlatformError{"Could not write " + quoted(entry_) + ": the program path " +
-                             quoted(executable_) + " cannot be written there because " + *reason};
+        return Error{"Could not write " + quoted(entry_) + ": the program path " +
+                     quoted(executable_) + " cannot be written there because " + *reason};
     }
     const std::string contents = "[Desktop Entry]\n"
                                  "Type=Application\n"
@@ -202,12 +202,12 @@ std::optional<PlatformError> AutostartLoginItem::registerItem() {
                                  "X-GNOME-Autostart-enabled=true\n";
     // Nothing secret in it: readable by all like any other desktop entry.
     if (auto error = AtomicFile::write(entry_, contents, 0644)) {
-        return PlatformError{std::move(error->description)};
+        return Error{std::move(error->description)};
     }
     return std::nullopt;
 }
 
-std::optional<PlatformError> AutostartLoginItem::unregisterItem() {
+std::optional<Error> AutostartLoginItem::unregisterItem() {
     // unlink, not remove: a folder standing at the entry's place is not ours to delete.
     if (::unlink(entry_.c_str()) == 0) {
         return std::nullopt;
@@ -218,7 +218,7 @@ std::optional<PlatformError> AutostartLoginItem::unregisterItem() {
     if (error == ENOENT || error == ENOTDIR) {
         return std::nullopt;
     }
-    return PlatformError{"Could not remove " + quoted(entry_) + ": " + std::strerror(error)};
+    return Error{"Could not remove " + quoted(entry_) + ": " + std::strerror(error)};
 }
 
 } // namespace vesperlock::platform::xdg

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/LoginItemService.h"
+#include "platform/LoginItem.h"
 
 #include <filesystem>
 #include <functional>
@@ -12,7 +12,7 @@ namespace vesperlock::platform::xdg {
 
 // The user's freedesktop autostart entry, <configHome>/autostart/vesperlock.desktop, standing for
 // the login item: registered while the file exists and is not hidden.
-class AutostartLoginItem : public LoginItemService {
+class AutostartLoginItem : public LoginItem {
 public:
     // configHome: the user's configuration folder (see configHome below); executable: the absolute
     // path of the program the session starts at login.
@@ -28,9 +28,9 @@ public:
 
     const std::filesystem::path& entryPath() const { return entry_; }
 
-    LoginItemStatus status() const override;
-    std::optional<PlatformError> registerItem() override;
-    std::optional<PlatformError> unregisterItem() override;
+    Status status() const override;
+    std::optional<Error> registerItem() override;
+    std::optional<Error> unregisterItem() override;
 
 private:
     std::filesystem::path entry_;

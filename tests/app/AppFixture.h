@@ -2,13 +2,21 @@
 
 #include "app/AppDelegate.h"
 #include "core/SleepConfig.h"
-#include "platform/fake/FakeDesktop.h"
+#include "overlay/OverlayWindow.h"
+#include "tests/core/TemporaryFolder.h"
+#include "tests/support/CapturedOutput.h"
+#include "tests/support/FakeLoginItem.h"
+#include "tests/support/ManualClock.h"
+#include "tests/support/ScopedEnvironment.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <ctime>
-#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -18,10 +26,8 @@
 
 namespace vesperlock::test {
 
-namespace fake = platform::fake;
-
-// A controller on the in-memory desktop with its configuration in a fresh temporary folder and
-// local time pinned to UTC, so moments map to known wall-clock times.
+// A controller on the offscreen desktop's two screens, in virtual time, with its configuration
+// in a fresh temporary folder, local time pinned to UTC and its output captured.
 class AppFixture : public ::testing::Test {
 protected:
     // 2024-01-15 00:00:00 UTC.
@@ -31,99 +37,74 @@ protected:
     static double at(int hour, int minute) { return midnight + hour * 3600.0 + minute * 60.0; }
 
     AppFixture() {
-        if (const char* zone = std::getenv("TZ")) {
-            previousZone_ = zone;
-        }
-        ::setenv("TZ", "UTC", 1);
-        ::tzset();
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "vesperlock-app-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr) {
-            folder_ = pattern;
-        }
-        desktop.environment().setVariable("VESPERLOCK_CONFIG", configPath().string());
+        environment.set("TZ", "UTC");
+        environment.set("VESPERLOCK_CONFIG", configPath().string());
+        environment.unset("VESPERLOCK_PREVIEW");
     }
-
     ~AppFixture() override {
         delegate.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
-        if (previousZone_) {
-            ::setenv("TZ", previousZone_->c_str(), 1);
-        } else {
-            ::unsetenv("TZ");
-        }
-        ::tzset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    const std::filesystem::path& folder() const { return folder_; }
-    std::filesystem::path configPath() const { return folder_ / "config.json"; }
+    std::filesystem::path configPath() const { return folder / "config.json"; }
 
     void writeConfig(const SleepConfig& config) {
         const auto error = config.save(configPath());
         ASSERT_FALSE(error) << error->description;
     }
-    void writeRaw(std::string_view text) {
-        std::ofstream out(configPath(), std::ios::binary | std::ios::trunc);
-        out << text;
-    }
+    void writeRaw(std::string_view text) { TemporaryFolder::write(configPath(), text); }
     // A configuration whose code is `code`.
     static SleepConfig withCode(SleepConfig config = {}) {
         config.passcodeSHA256 = SleepConfig::hash(code);
         return config;
     }
 
-    AppDelegate& construct() {
-        delegate = std::make_unique<AppDelegate>(desktop);
+    AppDelegate& construct(const std::vector<std::string>& arguments = {"vesperlock"}) {
+        delegate = std::make_unique<AppDelegate>(arguments, clock, loginItem);
+        QObject::connect(delegate.get(), &AppDelegate::exitRequested, delegate.get(),
+                         [this](int status) { exits.push_back(status); });
         return *delegate;
     }
-    AppDelegate& launch() {
-        construct().applicationDidFinishLaunching();
+    AppDelegate& launch(const std::vector<std::string>& arguments = {"vesperlock"}) {
+        construct(arguments).applicationDidFinishLaunching();
         return *delegate;
     }
 
     bool overlayShown() const { return !delegate->overlay().windows().empty(); }
-    fake::FakeMenu* menu() { return desktop.statusBar().menu(); }
-    std::string firstTitle() {
-        auto* m = menu();
-        return m != nullptr && m->item(0) != nullptr ? m->item(0)->title() : "";
+    QList<QAction*> items() const {
+        return delegate->menu() ? delegate->menu()->actions() : QList<QAction*>();
+    }
+    // An item's title as the user reads it (an ampersand is doubled in the action's text).
+    static std::string title(const QAction* action) {
+        return action->text().replace(QStringLiteral("&&"), QStringLiteral("&")).toStdString();
+    }
+    std::string firstTitle() const { return items().isEmpty() ? "" : title(items().front()); }
+    // Chooses the menu item titled `wanted`; false when there is none.
+    bool choose(const std::string& wanted) {
+        for (QAction* action : items()) {
+            if (title(action) == wanted) {
+                action->trigger();
+                return true;
+            }
+        }
+        return false;
     }
     // Types into the overlay's code field and presses Return, as the user does.
     void enterCode(std::string_view typed) {
-        auto* field = dynamic_cast<fake::FakeSecureTextField*>(delegate->overlay().field());
+        QLineEdit* field = delegate->overlay().field();
         ASSERT_NE(field, nullptr) << "the overlay has no code field";
-        ASSERT_TRUE(field->type(typed));
-        ASSERT_TRUE(field->sendCommand(platform::EditCommand::InsertNewline).has_value());
+        QTest::keyClicks(field, QString::fromUtf8(typed.data(), static_cast<int>(typed.size())));
+        QTest::keyClick(field, Qt::Key_Return);
     }
 
-    const std::vector<std::string>& output() { return desktop.console().outputLines(); }
-    std::size_t count(std::string_view prefix) {
-        std::size_t n = 0;
-        for (const auto& line : output()) {
-            n += line.starts_with(prefix) ? 1 : 0;
-        }
-        return n;
-    }
-    // Each output line shortened to its tag: "OVERLAY screen=0", "OVERLAY hidden", "UNLOCK ...".
-    std::vector<std::string> outputTags() {
-        std::vector<std::string> tags;
-        for (const auto& line : output()) {
-            if (line.starts_with("OVERLAY screen=")) {
-                tags.push_back(line.substr(0, line.find_first_not_of("0123456789", 15)));
-            } else {
-                tags.push_back(line);
-            }
-        }
-        return tags;
-    }
-
-    // Declared before the controller so it outlives it.
-    fake::FakeDesktop desktop;
+    ScopedEnvironment environment;
+    TemporaryFolder folder;
+    ManualClock clock;
+    FakeLoginItem loginItem;
+    CapturedOutput output;
+    std::vector<int> exits;
+    // Last, so it goes first.
     std::unique_ptr<AppDelegate> delegate;
-
-private:
-    std::optional<std::string> previousZone_;
-    std::filesystem::path folder_;
 };
 
 } // namespace vesperlock::test

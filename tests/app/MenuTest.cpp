@@ -1,114 +1,132 @@
 #include "tests/app/AppFixture.h"
 
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+
 namespace vesperlock::test {
 namespace {
 
 using MenuTest = AppFixture;
 
-TEST_F(MenuTest, SettingsWindowIsMadeOnceAsATitledClosableWindowWithTheForm) {
+TEST_F(MenuTest, SettingsOpensOneTitledFixedSizeWindowCentredWithTheForm) {
     SleepConfig config;
     config.message = "Read before sleeping";
     writeConfig(config);
     launch();
-    ASSERT_TRUE(desktop.chooseMenuItem("Settings\u2026"));
+    ASSERT_TRUE(choose("Settings\u2026"));
 
-    const auto& windows = desktop.windowSystem().windows();
-    ASSERT_EQ(windows.size(), 1u);
-    fake::FakeWindow& window = *windows.front();
-    EXPECT_EQ(delegate->settingsWindow(), &window);
-    EXPECT_EQ(window.contentRect(), (platform::Rect{0, 0, 440, 440}));
-    EXPECT_EQ(window.styleMask(), 3u);
-    EXPECT_EQ(window.backing(), 2u);
-    EXPECT_FALSE(window.defer());
-    EXPECT_EQ(window.hooks(), nullptr);
-    EXPECT_EQ(window.title(), std::optional<std::string>("Vesperlock Settings"));
-    EXPECT_EQ(window.releasedWhenClosed(), std::optional<bool>(false));
-    EXPECT_EQ(window.centerCount(), 1);
-    EXPECT_TRUE(window.isVisible());
-    EXPECT_TRUE(window.isKey());
-    EXPECT_EQ(desktop.application().activations(), std::vector<bool>{true});
-
-    auto* host = dynamic_cast<fake::FakeFormHost*>(window.contentView());
-    ASSERT_NE(host, nullptr);
-    ASSERT_NE(delegate->settingsView(), nullptr);
-    EXPECT_EQ(&host->form(), delegate->settingsView());
+    SettingsWindow* window = delegate->settingsWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->isWindow());
+    EXPECT_EQ(window->windowTitle(), "Vesperlock Settings");
+    EXPECT_EQ(window->size(), QSize(440, 440));
+    EXPECT_EQ(window->minimumSize(), window->maximumSize()) << "not resizable";
+    EXPECT_TRUE(window->windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(window->windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(window->windowFlags() & Qt::WindowStaysOnTopHint);
+    // Centred on the primary screen (to the pixel: the frame's own rounding may differ).
+    const QPoint offCentre = window->frameGeometry().center() -
+                             QGuiApplication::primaryScreen()->availableGeometry().center();
+    EXPECT_LE(offCentre.manhattanLength(), 4) << offCentre.x() << ", " << offCentre.y();
     // The form found the configuration through the controller's location.
+    ASSERT_NE(delegate->settingsView(), nullptr);
     EXPECT_EQ(delegate->settingsView()->config().message, "Read before sleeping");
-
-    // Centred after the content is set, then shown.
-    const auto& calls = window.calls();
-    const auto position = [&](std::string_view prefix) {
-        for (std::size_t i = 0; i < calls.size(); ++i) {
-            if (calls[i].starts_with(prefix)) {
-                return static_cast<std::ptrdiff_t>(i);
-            }
-        }
-        return std::ptrdiff_t{-1};
-    };
-    EXPECT_LT(position("setContentView"), position("center"));
-    EXPECT_LT(position("center"), position("makeKeyAndOrderFront"));
+    EXPECT_EQ(window->messageEdit()->text(), "Read before sleeping");
 }
 
 TEST_F(MenuTest, SettingsAgainShowsTheSameWindowAndFormAsLeft) {
     launch();
-    ASSERT_TRUE(desktop.chooseMenuItem("Settings\u2026"));
-    fake::FakeWindow* window = desktop.windowSystem().windows().front();
+    ASSERT_TRUE(choose("Settings\u2026"));
+    SettingsWindow* window = delegate->settingsWindow();
     SettingsView* form = delegate->settingsView();
-    form->setMessage("half typed");
+    window->messageEdit()->selectAll();
+    QTest::keyClicks(window->messageEdit(), "half typed");
+    const QPoint movedTo = window->pos() + QPoint(30, 20);
+    window->move(movedTo);
 
-    window->orderOut(); // the user closes it: hidden, not destroyed
+    window->close(); // the user closes it: hidden, not destroyed
+    EXPECT_FALSE(window->isVisible());
     // A file written meanwhile is not read again by the existing form.
     SleepConfig other;
     other.message = "written elsewhere";
     writeConfig(other);
 
-    ASSERT_TRUE(desktop.chooseMenuItem("Settings\u2026"));
-    EXPECT_EQ(desktop.windowSystem().windowsMade(), 1);
-    EXPECT_EQ(desktop.windowSystem().windows().front(), window);
+    ASSERT_TRUE(choose("Settings\u2026"));
     EXPECT_EQ(delegate->settingsWindow(), window);
     EXPECT_EQ(delegate->settingsView(), form);
-    EXPECT_EQ(form->config().message, "half typed");
     EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(window->centerCount(), 1) << "shown again where the user left it";
-    EXPECT_EQ(window->orderCalls(),
-              (std::vector<fake::OrderCall>{fake::OrderCall::MakeKeyAndOrderFront,
-                                            fake::OrderCall::OrderOut,
-                                            fake::OrderCall::MakeKeyAndOrderFront}));
-    EXPECT_EQ(desktop.application().activations(), (std::vector<bool>{true, true}));
+    EXPECT_EQ(window->messageEdit()->text(), "half typed");
+    EXPECT_EQ(form->config().message, "half typed");
+    EXPECT_EQ(window->pos(), movedTo) << "shown again where the user left it";
 }
 
 TEST_F(MenuTest, ASaveFromTheSettingsTakesEffectWithinASecond) {
-    desktop.setNow(at(23, 45));
+    clock.setNow(at(23, 45));
     launch();
-    ASSERT_TRUE(desktop.chooseMenuItem("Settings\u2026"));
-    SettingsView* form = delegate->settingsView();
-    form->setMessage("Saved from the form");
-    form->setPasscode(std::string(code));
-    form->save();
-    ASSERT_EQ(form->notice(), "Saved");
+    ASSERT_TRUE(choose("Settings\u2026"));
+    SettingsWindow* window = delegate->settingsWindow();
+    window->messageEdit()->selectAll();
+    QTest::keyClicks(window->messageEdit(), "Saved from the form");
+    QTest::keyClicks(window->passcodeEdit(), QString::fromUtf8(code.data()));
+    QTest::mouseClick(window->saveButton(), Qt::LeftButton);
+    ASSERT_EQ(window->noticeLabel()->text(), "Saved");
 
-    desktop.advance(1);
+    clock.advance(1);
     EXPECT_EQ(delegate->config().message, "Saved from the form");
-    EXPECT_EQ(outputTags(),
-              (std::vector<std::string>{"OVERLAY screen=0", "OVERLAY hidden", "OVERLAY screen=0"}));
+    EXPECT_EQ(delegate->overlay().messageLabel()->text(), "Saved from the form");
+    EXPECT_EQ(output.outputTags(),
+              (std::vector<std::string>{"OVERLAY screen=0", "OVERLAY screen=1", "OVERLAY hidden",
+                                        "OVERLAY screen=0", "OVERLAY screen=1"}));
     enterCode(code);
     EXPECT_FALSE(overlayShown());
 }
 
-TEST_F(MenuTest, QuitTerminatesWithStatusZero) {
+TEST_F(MenuTest, SettingsOpenedUnderTheOverlayLeaveTheKeyboardToTheCodeField) {
+    clock.setNow(at(23, 45));
     launch();
-    auto* quit = menu()->itemForKeyEquivalent("q");
-    ASSERT_NE(quit, nullptr);
-    quit->choose();
-    EXPECT_EQ(desktop.application().terminations(), std::vector<int>{0});
+    ASSERT_TRUE(choose("Settings\u2026"));
+    QLineEdit* field = delegate->overlay().field();
+    QElapsedTimer waited;
+    waited.start();
+    while (QApplication::focusWidget() != field && waited.elapsed() < 2000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    EXPECT_EQ(QApplication::focusWidget(), field);
+    EXPECT_TRUE(delegate->settingsWindow()->isVisible());
 }
 
-TEST_F(MenuTest, QuitFromTheRunningLoopEndsTheRunWithZero) {
-    construct();
-    desktop.application().setDelegate(delegate.get());
-    desktop.eventLoop().scheduleAfter(3.5, [this] { desktop.chooseMenuItem("Quit Vesperlock"); });
-    EXPECT_EQ(desktop.application().run(), 0);
-    EXPECT_TRUE(desktop.console().errorLines().empty());
+TEST_F(MenuTest, QuitEndsTheRunWithStatusZero) {
+    launch();
+    ASSERT_TRUE(choose("Quit Vesperlock"));
+    EXPECT_EQ(exits, std::vector<int>{0});
+}
+
+TEST_F(MenuTest, CtrlQInTheOverlayEndsTheRunWithStatusZero) {
+    clock.setNow(at(23, 45));
+    launch();
+    QTest::keyClick(delegate->overlay().field(), Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(exits, std::vector<int>{0});
+    EXPECT_EQ(delegate->overlay().field()->text(), "") << "nothing typed into the field";
+}
+
+TEST_F(MenuTest, CtrlShortcutsChooseItemsWhileTheMenuIsOpen) {
+    launch();
+    QMenu* menu = delegate->menu();
+    menu->popup(QPoint(10, 10));
+    ASSERT_TRUE(menu->isVisible());
+    QTest::keyClick(menu, Qt::Key_Comma, Qt::ControlModifier);
+    EXPECT_FALSE(menu->isVisible());
+    ASSERT_NE(delegate->settingsWindow(), nullptr);
+    EXPECT_TRUE(delegate->settingsWindow()->isVisible());
+
+    menu->popup(QPoint(10, 10));
+    QTest::keyClick(menu, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(exits, std::vector<int>{0});
 }
 
 TEST_F(MenuTest, CommandsBeforeLaunchDoNotCrash) {

@@ -1,19 +1,18 @@
 #include "tests/app/AppFixture.h"
 
-#include <unistd.h>
+#include <QSystemTrayIcon>
 
 namespace vesperlock::test {
 namespace {
 
 using StartupTest = AppFixture;
 
-struct VerifyCase {
-    std::vector<std::string> arguments;
-    bool verify;
-};
-
 TEST_F(StartupTest, VerifyModeNeedsAnArgumentEqualToTheSwitchExactly) {
-    const std::vector<VerifyCase> cases = {
+    struct Case {
+        std::vector<std::string> arguments;
+        bool verify;
+    };
+    const Case cases[] = {
         {{"vesperlock"}, false},
         {{"vesperlock", "--verify"}, true},
         {{"vesperlock", "a", "--verify", "b"}, true},
@@ -26,52 +25,39 @@ TEST_F(StartupTest, VerifyModeNeedsAnArgumentEqualToTheSwitchExactly) {
         {{"vesperlock", " --verify"}, false},
         {{"vesperlock", ""}, false},
     };
-    for (const auto& c : cases) {
-        fake::FakeDesktop local;
-        local.environment().setArguments(c.arguments);
-        local.environment().setVariable("VESPERLOCK_CONFIG", configPath().string());
-        AppDelegate app(local);
-        app.applicationDidFinishLaunching();
-        const std::string shown = ::testing::PrintToString(c.arguments);
-        EXPECT_EQ(app.verify(), c.verify) << shown;
-        // The timer always; the three verification steps only in verify mode.
-        EXPECT_EQ(local.eventLoop().pendingCount(), c.verify ? 4u : 1u) << shown;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.arguments));
+        launch(c.arguments);
+        EXPECT_EQ(delegate->verify(), c.verify);
+        // Outside the bedtime window a verification run fails at its first step; a normal run
+        // just goes on.
+        clock.advance(3);
+        EXPECT_EQ(exits, c.verify ? std::vector<int>{1} : std::vector<int>{});
+        exits.clear();
+        delegate.reset();
     }
 }
 
-struct PreviewCase {
-    std::optional<std::string> value;
-    bool preview;
-};
-
 TEST_F(StartupTest, PermanentPreviewOnlyForTheExactValueOne) {
-    const std::vector<PreviewCase> cases = {
-        {std::nullopt, false}, {"1", true},   {"", false},   {"0", false},  {"true", false},
-        {"yes", false},        {" 1", false}, {"1 ", false}, {"01", false}, {"11", false},
-    };
-    for (const auto& c : cases) {
-        fake::FakeDesktop local;
-        local.environment().setVariable("VESPERLOCK_CONFIG", configPath().string());
-        if (c.value) {
-            local.environment().setVariable("VESPERLOCK_PREVIEW", *c.value);
-        }
-        AppDelegate app(local);
-        app.applicationDidFinishLaunching(); // at noon, outside the default window
-        const std::string shown = ::testing::PrintToString(c.value);
-        EXPECT_EQ(app.preview(), c.preview) << shown;
-        EXPECT_EQ(app.overlay().windows().empty(), !c.preview) << shown;
+    const std::optional<std::string> values[] = {std::nullopt, "1",  "",   "0",  "true",
+                                                 "yes",        " 1", "1 ", "01", "11"};
+    for (const auto& value : values) {
+        SCOPED_TRACE(::testing::PrintToString(value));
+        environment.set("VESPERLOCK_PREVIEW", value);
+        launch(); // at noon, outside the default window
+        const bool expected = value == std::optional<std::string>("1");
+        EXPECT_EQ(delegate->preview(), expected);
+        EXPECT_EQ(overlayShown(), expected);
+        delegate.reset();
     }
 }
 
 TEST_F(StartupTest, FlagsAreReadOnceAtConstruction) {
     construct();
-    desktop.environment().setVariable("VESPERLOCK_PREVIEW", "1");
-    desktop.environment().setArguments({"vesperlock", "--verify"});
+    environment.set("VESPERLOCK_PREVIEW", "1");
     delegate->applicationDidFinishLaunching();
     EXPECT_FALSE(delegate->preview());
-    EXPECT_FALSE(delegate->verify());
     EXPECT_FALSE(overlayShown());
-    EXPECT_EQ(desktop.eventLoop().pendingCount(), 1u);
 }
 
 TEST_F(StartupTest, ConstructionStartsEnabledWithNothingRunning) {
@@ -82,42 +68,46 @@ TEST_F(StartupTest, ConstructionStartsEnabledWithNothingRunning) {
     EXPECT_EQ(app.config(), SleepConfig{});
     EXPECT_EQ(app.overlay().config, SleepConfig{});
     EXPECT_TRUE(app.overlay().windows().empty());
-    EXPECT_FALSE(app.overlay().onUnlock);
     EXPECT_EQ(app.item(), nullptr);
+    EXPECT_EQ(app.menu(), nullptr);
     EXPECT_EQ(app.settingsWindow(), nullptr);
-    EXPECT_EQ(desktop.eventLoop().pendingCount(), 0u);
-    EXPECT_TRUE(desktop.statusBar().items().empty());
+    EXPECT_EQ(clock.pendingCount(), 0u);
+    EXPECT_TRUE(output.outputLines().empty());
 }
 
 TEST_F(StartupTest, ConfigLocationFollowsTheVariableAsGiven) {
-    fake::FakeEnvironment environment;
-    environment.setConfigDirectories({"/home/ann/.config", "/etc/xdg"});
-    EXPECT_EQ(AppDelegate::configURL(environment),
-              std::filesystem::path("/home/ann/.config/Vesperlock/config.json"));
+    environment.set("HOME", "/home/ann");
+    environment.set("XDG_CONFIG_HOME", "/srv/config");
+    environment.unset("VESPERLOCK_CONFIG");
+    EXPECT_EQ(AppDelegate::configURL(),
+              std::filesystem::path("/srv/config/Vesperlock/config.json"));
+    // A relative XDG_CONFIG_HOME is ignored, as the base directory rules require.
+    for (const char* ignored : {"relative/config", ""}) {
+        environment.set("XDG_CONFIG_HOME", ignored);
+        EXPECT_EQ(AppDelegate::configURL(),
+                  std::filesystem::path("/home/ann/.config/Vesperlock/config.json"));
+    }
 
     const std::vector<std::string> given = {"", "relative/config.json", "~/config.json",
                                             "/abs/x.json", "  spaced  "};
     for (const auto& value : given) {
-        environment.setVariable("VESPERLOCK_CONFIG", value);
-        const auto location = AppDelegate::configURL(environment);
-        EXPECT_EQ(location.string(), value) << "no tilde expansion, no resolving, no default";
+        environment.set("VESPERLOCK_CONFIG", value);
+        EXPECT_EQ(AppDelegate::configURL().string(), value)
+            << "no tilde expansion, no resolving, no default";
     }
-
-    environment.unsetVariable("VESPERLOCK_CONFIG");
-    environment.setConfigDirectories({});
-    EXPECT_EQ(AppDelegate::configURL(environment), std::filesystem::path())
-        << "no folder: an empty location, which reads as the defaults";
 }
 
 TEST_F(StartupTest, WithoutAnyConfigFolderTheDefaultsApplyAndNothingIsWritten) {
-    desktop.environment().unsetVariable("VESPERLOCK_CONFIG");
-    desktop.environment().setConfigDirectories({});
-    desktop.setNow(at(23, 45));
+    environment.unset("VESPERLOCK_CONFIG");
+    environment.unset("XDG_CONFIG_HOME");
+    environment.set("HOME", "not/absolute");
+    ASSERT_EQ(AppDelegate::configURL(), std::filesystem::path());
+    clock.setNow(at(23, 45));
     launch();
     EXPECT_TRUE(overlayShown());
     EXPECT_EQ(delegate->config(), SleepConfig{});
     // Saving to the empty location fails with a description rather than landing anywhere.
-    const auto error = SleepConfig{}.save(AppDelegate::configURL(desktop.environment()));
+    const auto error = SleepConfig{}.save(AppDelegate::configURL());
     ASSERT_TRUE(error.has_value());
     EXPECT_FALSE(error->description.empty());
 }
@@ -125,88 +115,49 @@ TEST_F(StartupTest, WithoutAnyConfigFolderTheDefaultsApplyAndNothingIsWritten) {
 TEST_F(StartupTest, TheTickReadsTheLocationAfreshEachTime) {
     SleepConfig other;
     other.message = "elsewhere";
-    ASSERT_FALSE(other.save(folder() / "other.json"));
+    ASSERT_FALSE(other.save(folder / "other.json"));
     writeConfig(SleepConfig{});
     launch();
     EXPECT_EQ(delegate->config().message, SleepConfig{}.message);
-    desktop.environment().setVariable("VESPERLOCK_CONFIG", (folder() / "other.json").string());
-    desktop.advance(1);
+    environment.set("VESPERLOCK_CONFIG", (folder / "other.json").string());
+    clock.advance(1);
     EXPECT_EQ(delegate->config().message, "elsewhere");
 }
 
 TEST_F(StartupTest, ARelativeLocationResolvesAgainstTheWorkingDirectory) {
     SleepConfig config;
     config.message = "from the working directory";
-    ASSERT_FALSE(config.save(folder() / "here.json"));
+    ASSERT_FALSE(config.save(folder / "here.json"));
     const auto previous = std::filesystem::current_path();
-    std::filesystem::current_path(folder());
-    desktop.environment().setVariable("VESPERLOCK_CONFIG", "here.json");
+    std::filesystem::current_path(folder.path());
+    environment.set("VESPERLOCK_CONFIG", "here.json");
     launch();
     std::filesystem::current_path(previous);
     EXPECT_EQ(delegate->config().message, "from the working directory");
 }
 
-TEST_F(StartupTest, StatusItemCarriesTheMoonImageAndTheFourCommands) {
+TEST_F(StartupTest, TrayIconCarriesTheIconAndTheFourCommands) {
     launch();
-    auto* item = desktop.statusBar().item();
+    QSystemTrayIcon* item = delegate->item();
     ASSERT_NE(item, nullptr);
-    EXPECT_EQ(desktop.statusBar().items().size(), 1u);
-    EXPECT_EQ(item->length(), platform::StatusBar::variableLength);
-    ASSERT_TRUE(item->buttonImage().has_value());
-    EXPECT_EQ(item->buttonImage()->symbolName, "moon.zzz.fill");
-    EXPECT_EQ(item->buttonImage()->accessibilityDescription, "Vesperlock");
+    EXPECT_FALSE(item->icon().isNull());
+    EXPECT_FALSE(item->icon().pixmap(22, 22).isNull());
+    EXPECT_TRUE(item->isVisible());
+    EXPECT_EQ(item->contextMenu(), delegate->menu());
+    EXPECT_FALSE(AppDelegate::vesperlockIcon().isNull());
 
-    auto* m = menu();
-    ASSERT_NE(m, nullptr);
-    ASSERT_EQ(m->items().size(), 4u);
-    const std::vector<std::pair<std::string, std::string>> expected = {
-        {"Vesperlock", ""},
-        {"Preview (10 seconds)", ""},
-        {"Settings\u2026", ","},
-        {"Quit Vesperlock", "q"},
+    const QList<QAction*> actions = items();
+    ASSERT_EQ(actions.size(), 4);
+    const std::pair<std::string, QKeySequence> expected[] = {
+        {"Enabled \u00B7 23:30\u201308:00 (click to pause)", QKeySequence()},
+        {"Preview (10 seconds)", QKeySequence()},
+        {"Settings\u2026", QKeySequence(Qt::CTRL | Qt::Key_Comma)},
+        {"Quit Vesperlock", QKeySequence(Qt::CTRL | Qt::Key_Q)},
     };
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        EXPECT_EQ(m->item(i)->titleHistory().front(), expected[i].first);
-        EXPECT_EQ(m->item(i)->keyEquivalent(), expected[i].second);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(title(actions[i]), expected[i].first);
+        EXPECT_EQ(actions[i]->shortcut(), expected[i].second);
     }
-    // Only the first item is retitled.
-    for (std::size_t i = 1; i < 4; ++i) {
-        EXPECT_EQ(m->item(i)->titleHistory().size(), 1u);
-    }
-    EXPECT_EQ(m->itemForKeyEquivalent(","), m->item(2));
-    EXPECT_EQ(m->itemForKeyEquivalent("q"), m->item(3));
-}
-
-TEST_F(StartupTest, NoButtonOrNoSymbolLeavesTheItemWithoutImageButWithItsMenu) {
-    {
-        fake::FakeDesktop local;
-        local.environment().setVariable("VESPERLOCK_CONFIG", configPath().string());
-        local.statusBar().setItemsHaveButton(false);
-        AppDelegate app(local);
-        app.applicationDidFinishLaunching();
-        EXPECT_FALSE(local.statusBar().item()->buttonImage().has_value());
-        ASSERT_NE(local.statusBar().menu(), nullptr);
-        EXPECT_EQ(local.statusBar().menu()->items().size(), 4u);
-    }
-    {
-        fake::FakeDesktop local;
-        local.environment().setVariable("VESPERLOCK_CONFIG", configPath().string());
-        local.statusBar().setSymbolMissing("moon.zzz.fill");
-        AppDelegate app(local);
-        app.applicationDidFinishLaunching();
-        EXPECT_FALSE(local.statusBar().item()->buttonImage().has_value());
-        ASSERT_NE(local.statusBar().menu(), nullptr);
-        EXPECT_EQ(local.statusBar().menu()->items().size(), 4u);
-    }
-}
-
-TEST_F(StartupTest, FirstTitleIsSetBeforeTheLoopRuns) {
-    launch(); // no file: the defaults
-    const auto& history = menu()->item(0)->titleHistory();
-    ASSERT_EQ(history.size(), 2u);
-    EXPECT_EQ(history[0], "Vesperlock");
-    EXPECT_EQ(history[1], "Enabled \u00B7 23:30\u201308:00 (click to pause)");
-    EXPECT_EQ(desktop.eventLoop().firedCount(), 0u);
 }
 
 TEST_F(StartupTest, TitleShowsTheStoredTimesWithoutReformatting) {
@@ -219,24 +170,25 @@ TEST_F(StartupTest, TitleShowsTheStoredTimesWithoutReformatting) {
 }
 
 TEST_F(StartupTest, InsideTheWindowTheOverlayIsUpBeforeTheTimerFires) {
-    desktop.setScreens(
-        {platform::Screen{{0, 0, 1920, 1080}}, platform::Screen{{1920, 0, 1280, 1024}}});
-    desktop.setNow(at(23, 45));
+    clock.setNow(at(23, 45));
     launch();
     EXPECT_EQ(delegate->overlay().windows().size(), 2u);
-    EXPECT_EQ(outputTags(), (std::vector<std::string>{"OVERLAY screen=0", "OVERLAY screen=1"}));
-    EXPECT_TRUE(desktop.console().errorLines().empty());
+    EXPECT_EQ(output.outputTags(),
+              (std::vector<std::string>{"OVERLAY screen=0", "OVERLAY screen=1"}));
+    EXPECT_TRUE(output.errorLines().empty());
 }
 
-TEST_F(StartupTest, RunningTheApplicationLaunchesThroughTheDelegate) {
-    construct();
-    desktop.application().setDelegate(delegate.get());
-    desktop.application().setRunLimit(5);
-    EXPECT_EQ(desktop.application().run(), fake::FakeApplication::runLimitStatus);
-    ASSERT_NE(desktop.statusBar().item(), nullptr);
-    // One launch tick plus five timer ticks; the title is rewritten on every one.
-    EXPECT_EQ(menu()->item(0)->titleHistory().size(), 1u + 6u);
-    EXPECT_TRUE(output().empty());
+TEST_F(StartupTest, TheTickRunsEverySecondFromLaunch) {
+    writeConfig(SleepConfig{});
+    launch(); // noon
+    SleepConfig inside;
+    inside.start = "12:00";
+    inside.end = "13:00";
+    writeConfig(inside);
+    clock.advance(0.99);
+    EXPECT_FALSE(overlayShown()) << "no tick before a second has passed";
+    clock.advance(0.01);
+    EXPECT_TRUE(overlayShown());
 }
 
 } // namespace

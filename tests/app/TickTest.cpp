@@ -1,5 +1,7 @@
 #include "tests/app/AppFixture.h"
 
+#include <QLabel>
+
 #include <limits>
 
 namespace vesperlock::test {
@@ -13,77 +15,77 @@ SleepConfig graceOf(std::int64_t minutes) {
     return config;
 }
 
+const std::vector<std::string> shownTags = {"OVERLAY screen=0", "OVERLAY screen=1"};
+
 TEST_F(TickTest, UnchangedFileInTheWindowBuildsOnceThenOnlyRefreshes) {
     writeConfig(withCode());
-    desktop.setNow(at(23, 45));
+    clock.setNow(at(23, 45));
     launch();
-    const int made = desktop.windowSystem().windowsMade();
-    ASSERT_EQ(made, 1);
-    ASSERT_NE(delegate->overlay().clockLabel(), nullptr);
-    EXPECT_EQ(delegate->overlay().clockLabel()->stringValue(), "23:45");
+    const std::vector<OverlayWindow*> windows = delegate->overlay().windows();
+    ASSERT_EQ(windows.size(), 2u);
+    EXPECT_EQ(delegate->overlay().clockLabel()->text(), "23:45");
 
-    desktop.advance(90);
-    EXPECT_EQ(desktop.windowSystem().windowsMade(), made);
-    EXPECT_EQ(outputTags(), std::vector<std::string>{"OVERLAY screen=0"});
+    clock.advance(90);
+    EXPECT_EQ(delegate->overlay().windows(), windows);
+    EXPECT_EQ(output.outputTags(), shownTags);
     // The tick refreshed the clock.
-    EXPECT_EQ(delegate->overlay().clockLabel()->stringValue(), "23:46");
+    EXPECT_EQ(delegate->overlay().clockLabel()->text(), "23:46");
 }
 
-struct ChangeCase {
-    const char* what;
-    void (*change)(SleepConfig&);
-};
-
-TEST_F(TickTest, ChangedMessageOrDigestRebuildsTheOverlayWithinOneTick) {
-    const std::vector<ChangeCase> cases = {
+TEST_F(TickTest, AChangedFileRebuildsTheOverlayWithinOneTick) {
+    struct Case {
+        const char* what;
+        void (*change)(SleepConfig&);
+    };
+    const Case cases[] = {
         {"message", [](SleepConfig& c) { c.message = "Lights out"; }},
         {"digest", [](SleepConfig& c) { c.passcodeSHA256 = SleepConfig::hash("new code"); }},
         {"grace", [](SleepConfig& c) { c.graceMinutes = 7; }},
     };
-    for (const auto& c : cases) {
-        fake::FakeDesktop local;
-        local.environment().setVariable("VESPERLOCK_CONFIG", configPath().string());
-        local.setScreens(
-            {platform::Screen{{0, 0, 800, 600}}, platform::Screen{{800, 0, 800, 600}}});
-        local.setNow(at(23, 45));
+    clock.setNow(at(23, 45));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         SleepConfig config = withCode();
         writeConfig(config);
-        AppDelegate app(local);
-        app.applicationDidFinishLaunching();
-        ASSERT_EQ(local.outputLines().size(), 2u) << c.what;
+        launch();
+        const std::size_t before = output.outputLines().size();
 
         c.change(config);
         writeConfig(config);
-        local.advance(1);
-        std::vector<std::string> after(local.outputLines().begin() + 2, local.outputLines().end());
-        ASSERT_EQ(after.size(), 3u) << c.what;
-        EXPECT_EQ(after[0], "OVERLAY hidden") << c.what;
-        EXPECT_TRUE(after[1].starts_with("OVERLAY screen=0")) << c.what;
-        EXPECT_TRUE(after[2].starts_with("OVERLAY screen=1")) << c.what;
-        EXPECT_EQ(app.overlay().config, config) << c.what;
-        EXPECT_EQ(app.config(), config) << c.what;
+        clock.advance(1);
+        const auto lines = output.outputLines();
+        ASSERT_EQ(lines.size(), before + 3);
+        EXPECT_EQ(lines[before], "OVERLAY hidden");
+        EXPECT_TRUE(lines[before + 1].starts_with("OVERLAY screen=0"));
+        EXPECT_TRUE(lines[before + 2].starts_with("OVERLAY screen=1"));
+        EXPECT_EQ(delegate->overlay().config, config);
+        EXPECT_EQ(delegate->config(), config);
+        if (std::string(c.what) == "message") {
+            EXPECT_EQ(delegate->overlay().messageLabel()->text(), "Lights out");
+        }
 
         // Stable again afterwards.
-        local.advance(3);
-        EXPECT_EQ(local.outputLines().size(), 5u) << c.what;
+        clock.advance(3);
+        EXPECT_EQ(output.outputLines().size(), before + 3);
+        delegate.reset();
     }
 }
 
 TEST_F(TickTest, AfterADigestChangeOnlyTheNewCodeUnlocks) {
     writeConfig(withCode());
-    desktop.setNow(at(23, 45));
+    clock.setNow(at(23, 45));
     launch();
     SleepConfig changed;
     changed.passcodeSHA256 = SleepConfig::hash("brand new");
     writeConfig(changed);
-    desktop.advance(1);
+    clock.advance(1);
 
     enterCode(code);
     EXPECT_TRUE(overlayShown());
-    EXPECT_EQ(count("UNLOCK"), 0u);
+    EXPECT_EQ(output.count("UNLOCK"), 0u);
     enterCode("brand new");
     EXPECT_FALSE(overlayShown());
-    EXPECT_EQ(count("UNLOCK graceSeconds="), 1u);
+    EXPECT_EQ(output.count("UNLOCK graceSeconds="), 1u);
 }
 
 TEST_F(TickTest, DeletingTheFileBringsBackTheDefaults) {
@@ -97,203 +99,200 @@ TEST_F(TickTest, DeletingTheFileBringsBackTheDefaults) {
     EXPECT_EQ(firstTitle(), "Enabled \u00B7 10:00\u201314:00 (click to pause)");
 
     std::filesystem::remove(configPath());
-    desktop.advance(1);
+    clock.advance(1);
     EXPECT_EQ(delegate->config(), SleepConfig{});
     EXPECT_EQ(delegate->overlay().config, SleepConfig{});
     EXPECT_FALSE(overlayShown()) << "noon lies outside the default window";
     EXPECT_EQ(firstTitle(), "Enabled \u00B7 23:30\u201308:00 (click to pause)");
-    EXPECT_EQ(output().back(), "OVERLAY hidden");
+    EXPECT_EQ(output.outputLines().back(), "OVERLAY hidden");
 }
 
 TEST_F(TickTest, UnreadableFileCountsAsDefaultsInsideTheDefaultWindow) {
     writeRaw("{ not json");
-    desktop.setNow(at(0, 30));
+    clock.setNow(at(0, 30));
     launch();
     EXPECT_TRUE(overlayShown());
     EXPECT_EQ(delegate->config(), SleepConfig{});
     // The empty default digest: no code unlocks.
     enterCode(code);
     EXPECT_TRUE(overlayShown());
-    EXPECT_EQ(count("UNLOCK"), 0u);
+    EXPECT_EQ(output.count("UNLOCK"), 0u);
 }
 
 TEST_F(TickTest, PauseHidesAtOnceAndResumeShowsAtOnce) {
-    desktop.setNow(at(23, 45));
+    clock.setNow(at(23, 45));
     launch();
     ASSERT_TRUE(overlayShown());
 
-    ASSERT_TRUE(desktop.chooseMenuItem(firstTitle()));
+    ASSERT_TRUE(choose(firstTitle()));
     EXPECT_FALSE(delegate->enabled());
     EXPECT_FALSE(overlayShown());
     EXPECT_EQ(firstTitle(), "Paused (click to enable)");
-    desktop.advance(30);
+    clock.advance(30);
     EXPECT_FALSE(overlayShown());
     EXPECT_EQ(firstTitle(), "Paused (click to enable)");
 
-    ASSERT_TRUE(desktop.chooseMenuItem("Paused (click to enable)"));
+    ASSERT_TRUE(choose("Paused (click to enable)"));
     EXPECT_TRUE(delegate->enabled());
     EXPECT_TRUE(overlayShown());
     EXPECT_EQ(firstTitle(), "Enabled \u00B7 23:30\u201308:00 (click to pause)");
-    EXPECT_EQ(outputTags(),
-              (std::vector<std::string>{"OVERLAY screen=0", "OVERLAY hidden", "OVERLAY screen=0"}));
+    EXPECT_EQ(output.outputTags(),
+              (std::vector<std::string>{"OVERLAY screen=0", "OVERLAY screen=1", "OVERLAY hidden",
+                                        "OVERLAY screen=0", "OVERLAY screen=1"}));
 }
 
 TEST_F(TickTest, MenuPreviewOutsideTheWindowShowsForTenToElevenSeconds) {
     launch(); // noon
-    desktop.advance(0.5);
-    ASSERT_TRUE(desktop.chooseMenuItem("Preview (10 seconds)"));
-    const double started = desktop.now();
+    clock.advance(0.5);
+    ASSERT_TRUE(choose("Preview (10 seconds)"));
+    const double started = clock.now();
     EXPECT_EQ(delegate->previewUntil(), started + 10);
     EXPECT_TRUE(overlayShown()) << "shown at once, not at the next tick";
 
-    desktop.eventLoop().advanceTo(started + 10 - 0.01);
+    clock.advanceTo(started + 10 - 0.01);
     EXPECT_TRUE(overlayShown());
-    desktop.eventLoop().advanceTo(started + 11);
+    clock.advanceTo(started + 11);
     EXPECT_FALSE(overlayShown());
-    EXPECT_EQ(outputTags(), (std::vector<std::string>{"OVERLAY screen=0", "OVERLAY hidden"}));
+    EXPECT_EQ(output.outputTags(),
+              (std::vector<std::string>{"OVERLAY screen=0", "OVERLAY screen=1", "OVERLAY hidden"}));
 }
 
 TEST_F(TickTest, ASecondPreviewMovesTheEndInsteadOfAddingUp) {
     launch();
-    desktop.advance(0.5);
-    ASSERT_TRUE(desktop.chooseMenuItem("Preview (10 seconds)"));
-    desktop.advance(5);
-    ASSERT_TRUE(desktop.chooseMenuItem("Preview (10 seconds)"));
-    const double second = desktop.now();
+    clock.advance(0.5);
+    ASSERT_TRUE(choose("Preview (10 seconds)"));
+    clock.advance(5);
+    ASSERT_TRUE(choose("Preview (10 seconds)"));
+    const double second = clock.now();
     EXPECT_EQ(delegate->previewUntil(), second + 10);
-    desktop.eventLoop().advanceTo(second + 9.9);
+    clock.advanceTo(second + 9.9);
     EXPECT_TRUE(overlayShown());
-    EXPECT_EQ(count("OVERLAY screen="), 1u) << "the second preview does not rebuild";
-    desktop.eventLoop().advanceTo(second + 11);
+    EXPECT_EQ(output.count("OVERLAY screen=0"), 1u) << "the second preview does not rebuild";
+    clock.advanceTo(second + 11);
     EXPECT_FALSE(overlayShown());
 }
 
 TEST_F(TickTest, PreviewWhilePausedShowsNothingUntilResumed) {
     launch();
-    desktop.advance(0.5);
-    ASSERT_TRUE(desktop.chooseMenuItem(firstTitle())); // pause
-    ASSERT_TRUE(desktop.chooseMenuItem("Preview (10 seconds)"));
+    clock.advance(0.5);
+    ASSERT_TRUE(choose(firstTitle())); // pause
+    ASSERT_TRUE(choose("Preview (10 seconds)"));
     EXPECT_FALSE(overlayShown());
-    desktop.advance(3);
+    clock.advance(3);
     EXPECT_FALSE(overlayShown());
     // Resumed before the preview ends: the rest of it shows.
-    ASSERT_TRUE(desktop.chooseMenuItem("Paused (click to enable)"));
+    ASSERT_TRUE(choose("Paused (click to enable)"));
     EXPECT_TRUE(overlayShown());
-    desktop.advance(8);
+    clock.advance(8);
     EXPECT_FALSE(overlayShown());
 }
 
 TEST_F(TickTest, PreviewDuringGraceShowsNothing) {
     writeConfig(withCode());
-    desktop.setNow(at(23, 45));
+    clock.setNow(at(23, 45));
     launch();
     enterCode(code);
     ASSERT_FALSE(overlayShown());
-    ASSERT_TRUE(desktop.chooseMenuItem("Preview (10 seconds)"));
+    ASSERT_TRUE(choose("Preview (10 seconds)"));
     EXPECT_FALSE(overlayShown());
-    desktop.advance(12);
+    clock.advance(12);
     EXPECT_FALSE(overlayShown());
-    EXPECT_EQ(count("OVERLAY screen="), 1u);
+    EXPECT_EQ(output.count("OVERLAY screen=0"), 1u);
 }
 
 TEST_F(TickTest, EnvironmentPreviewKeepsTheOverlayUpAtAnyHour) {
-    desktop.environment().setVariable("VESPERLOCK_PREVIEW", "1");
+    environment.set("VESPERLOCK_PREVIEW", "1");
     launch(); // noon
     EXPECT_TRUE(overlayShown());
-    desktop.advance(3 * 3600);
+    clock.advance(3 * 3600);
     EXPECT_TRUE(overlayShown());
-    EXPECT_EQ(count("OVERLAY screen="), 1u);
-    EXPECT_EQ(count("OVERLAY hidden"), 0u);
+    EXPECT_EQ(output.count("OVERLAY screen=0"), 1u);
+    EXPECT_EQ(output.count("OVERLAY hidden"), 0u);
     // Paused, it goes; resumed, it comes back.
-    ASSERT_TRUE(desktop.chooseMenuItem(firstTitle()));
+    ASSERT_TRUE(choose(firstTitle()));
     EXPECT_FALSE(overlayShown());
-    ASSERT_TRUE(desktop.chooseMenuItem(firstTitle()));
+    ASSERT_TRUE(choose(firstTitle()));
     EXPECT_TRUE(overlayShown());
 }
 
 TEST_F(TickTest, LeavingTheWindowHidesTheOverlay) {
-    desktop.setNow(at(7, 59) + 30);
+    clock.setNow(at(7, 59) + 30);
     launch();
     EXPECT_TRUE(overlayShown());
-    desktop.advance(29);
+    clock.advance(29);
     EXPECT_TRUE(overlayShown());
-    desktop.advance(1); // 08:00:00
+    clock.advance(1); // 08:00:00
     EXPECT_FALSE(overlayShown());
 }
 
-struct GraceCase {
-    std::int64_t graceMinutes;
-    std::int64_t seconds;
-};
-
 TEST_F(TickTest, UnlockOpensGraceAndTheFirstTickAtOrAfterItsEndShowsAgain) {
-    for (const auto& c : {GraceCase{5, 300}, GraceCase{1, 60}, GraceCase{180, 10800}}) {
-        fake::FakeDesktop local;
-        local.environment().setVariable("VESPERLOCK_CONFIG", configPath().string());
-        SleepConfig config = withCode();
-        config.graceMinutes = c.graceMinutes;
-        config.end = "08:00";
+    struct Case {
+        std::int64_t graceMinutes;
+        std::int64_t seconds;
+    };
+    for (const Case& c : {Case{5, 300}, Case{1, 60}, Case{180, 10800}}) {
+        SCOPED_TRACE(c.graceMinutes);
+        SleepConfig config = withCode(graceOf(c.graceMinutes));
         writeConfig(config);
-        local.setNow(at(23, 31));
-        AppDelegate app(local);
-        app.applicationDidFinishLaunching();
-        local.advance(0.5);
+        clock.setNow(at(23, 31));
+        launch();
+        const std::size_t before = output.outputLines().size();
+        clock.advance(0.5);
 
-        auto* field = dynamic_cast<fake::FakeSecureTextField*>(app.overlay().field());
-        ASSERT_NE(field, nullptr);
-        field->type(code);
-        field->sendCommand(platform::EditCommand::InsertNewline);
-        const double unlocked = local.now();
-        EXPECT_EQ(app.grace().until, unlocked + static_cast<double>(c.seconds));
-        EXPECT_TRUE(app.overlay().windows().empty());
-        const auto& lines = local.outputLines();
-        ASSERT_EQ(lines.size(), 3u);
-        EXPECT_EQ(lines[1], "OVERLAY hidden");
-        EXPECT_EQ(lines[2], "UNLOCK graceSeconds=" + std::to_string(c.seconds));
+        enterCode(code);
+        const double unlocked = clock.now();
+        EXPECT_EQ(delegate->grace().until, unlocked + static_cast<double>(c.seconds));
+        EXPECT_FALSE(overlayShown());
+        const auto lines = output.outputLines();
+        ASSERT_EQ(lines.size(), before + 2);
+        EXPECT_EQ(lines[before], "OVERLAY hidden");
+        EXPECT_EQ(lines[before + 1], "UNLOCK graceSeconds=" + std::to_string(c.seconds));
 
         // Ticks fall on whole seconds from launch; the grace ends half-way between two.
-        local.eventLoop().advanceTo(unlocked + static_cast<double>(c.seconds) - 0.01);
-        EXPECT_TRUE(app.overlay().windows().empty()) << c.graceMinutes;
-        local.eventLoop().advanceTo(unlocked + static_cast<double>(c.seconds) + 0.5);
-        EXPECT_FALSE(app.overlay().windows().empty()) << c.graceMinutes;
-        EXPECT_EQ(local.outputLines().size(), 4u);
+        clock.advanceTo(unlocked + static_cast<double>(c.seconds) - 0.01);
+        EXPECT_FALSE(overlayShown());
+        clock.advanceTo(unlocked + static_cast<double>(c.seconds) + 0.5);
+        EXPECT_TRUE(overlayShown());
+        EXPECT_EQ(output.outputLines().size(), before + 4);
+        delegate.reset();
     }
 }
 
 TEST_F(TickTest, GraceEndingOnATickShowsOnThatTick) {
     writeConfig(withCode(graceOf(1)));
-    desktop.setNow(at(23, 45));
+    clock.setNow(at(23, 45));
     launch();
     // Unlock from inside a timer firing, so the grace ends exactly on a later tick.
-    desktop.eventLoop().scheduleAfter(1, [this] { enterCode(code); });
-    desktop.advance(1);
+    QObject context;
+    clock.after(std::chrono::seconds(1), &context, [this] { enterCode(code); });
+    clock.advance(1);
     ASSERT_FALSE(overlayShown());
     const double end = delegate->grace().until;
-    desktop.eventLoop().advanceTo(end - 0.5);
+    clock.advanceTo(end - 0.5);
     EXPECT_FALSE(overlayShown());
-    desktop.eventLoop().advanceTo(end);
+    clock.advanceTo(end);
     EXPECT_TRUE(overlayShown());
 }
 
 TEST_F(TickTest, WrongCodeNeitherUnlocksNorPrints) {
     writeConfig(withCode());
-    desktop.setNow(at(23, 45));
+    clock.setNow(at(23, 45));
     launch();
     enterCode("not the code");
     EXPECT_TRUE(overlayShown());
     EXPECT_EQ(delegate->grace().until, distantPast);
-    EXPECT_EQ(count("UNLOCK"), 0u);
+    EXPECT_EQ(output.count("UNLOCK"), 0u);
 }
 
 TEST_F(TickTest, GraceLengthIsFixedAtTheUnlock) {
     writeConfig(withCode(graceOf(10)));
-    desktop.setNow(at(23, 45));
+    clock.setNow(at(23, 45));
     launch();
     enterCode(code);
     writeConfig(withCode(graceOf(1)));
-    desktop.advance(120);
+    clock.advance(120);
     EXPECT_FALSE(overlayShown());
-    EXPECT_EQ(output().back(), "UNLOCK graceSeconds=600");
+    EXPECT_EQ(output.outputLines().back(), "UNLOCK graceSeconds=600");
 }
 
 TEST_F(TickTest, OverflowingGraceIsClampedNotWrapped) {
@@ -306,27 +305,32 @@ TEST_F(TickTest, OverflowingGraceIsClampedNotWrapped) {
     // Hand-written: 153722867280912931 minutes is the first value whose seconds overflow.
     writeRaw(R"({"graceMinutes": 153722867280912931, "passcodeSHA256": ")" +
              SleepConfig::hash(code) + R"("})");
-    desktop.setNow(at(23, 45));
+    clock.setNow(at(23, 45));
     launch();
     ASSERT_EQ(delegate->config().graceMinutes, max / 60 + 1);
     enterCode(code);
-    EXPECT_EQ(output().back(), "UNLOCK graceSeconds=9223372036854775807");
-    EXPECT_GT(delegate->grace().until, desktop.now() + 9e18);
+    EXPECT_EQ(output.outputLines().back(), "UNLOCK graceSeconds=9223372036854775807");
+    EXPECT_GT(delegate->grace().until, clock.now() + 9e18);
     // A wrapped product would have ended the grace at the next tick.
-    desktop.advance(3600);
+    clock.advance(3600);
     EXPECT_FALSE(overlayShown());
-    EXPECT_EQ(count("OVERLAY screen="), 1u);
+    EXPECT_EQ(output.count("OVERLAY screen=0"), 1u);
 }
 
-TEST_F(TickTest, UnlockAfterTheControllerIsGoneDoesNothing) {
+TEST_F(TickTest, TheControllerTakesItsWindowsAndTimersWithIt) {
     writeConfig(withCode());
-    desktop.setNow(at(23, 45));
-    launch();
-    // The overlay and the timer belong to the controller: destroying it removes both.
+    clock.setNow(at(23, 45));
+    launch({"vesperlock", "--verify"});
+    ASSERT_TRUE(overlayShown());
     delegate.reset();
-    EXPECT_TRUE(desktop.windowSystem().windows().empty());
-    EXPECT_EQ(desktop.eventLoop().pendingCount(), 0u);
-    desktop.advance(5);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        EXPECT_EQ(qobject_cast<OverlayWindow*>(widget), nullptr) << "an overlay window is left";
+    }
+    EXPECT_EQ(clock.pendingCount(), 0u) << "the tick and the verification steps are gone";
+    const std::size_t lines = output.outputLines().size();
+    clock.advance(120);
+    EXPECT_EQ(output.outputLines().size(), lines);
 }
 
 } // namespace

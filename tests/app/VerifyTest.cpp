@@ -3,15 +3,9 @@
 namespace vesperlock::test {
 namespace {
 
-// Whole self-verification runs through Application::run(), in virtual time.
+// Whole self-verification runs, in virtual time: 64 seconds take milliseconds.
 class VerifyTest : public AppFixture {
 protected:
-    VerifyTest() {
-        desktop.environment().setArguments({"/usr/bin/vesperlock", "--verify"});
-        desktop.setScreens(
-            {platform::Screen{{0, 0, 1280, 800}}, platform::Screen{{1280, 0, 800, 600}}});
-    }
-
     static SleepConfig prepared() {
         SleepConfig config;
         config.graceMinutes = 1;
@@ -19,14 +13,16 @@ protected:
         return config;
     }
 
-    int run() {
-        construct();
-        desktop.application().setAccessoryActivationPolicy();
-        desktop.application().setDelegate(delegate.get());
-        started_ = desktop.now();
-        return desktop.application().run();
+    // Launches with --verify and runs until the controller ends the run (or 200 s have
+    // passed); the exit status, or none.
+    std::optional<int> run(const std::vector<std::string>& arguments = {"/usr/bin/vesperlock",
+                                                                        "--verify"}) {
+        started_ = clock.now();
+        launch(arguments);
+        clock.advanceUntil([this] { return !exits.empty(); }, 200);
+        return exits.empty() ? std::nullopt : std::optional<int>(exits.front());
     }
-    double elapsed() const { return desktop.now() - started_; }
+    double elapsed() const { return clock.now() - started_; }
 
 private:
     double started_ = 0;
@@ -44,50 +40,35 @@ const std::vector<std::string> passingTags = {
 
 TEST_F(VerifyTest, PreparedRunInsideTheWindowPasses) {
     writeConfig(prepared());
-    desktop.setNow(at(23, 45));
+    clock.setNow(at(23, 45));
     EXPECT_EQ(run(), 0);
-    EXPECT_EQ(outputTags(), passingTags);
-    EXPECT_TRUE(desktop.console().errorLines().empty());
+    EXPECT_EQ(output.outputTags(), passingTags);
+    EXPECT_TRUE(output.errorLines().empty());
     EXPECT_EQ(elapsed(), 64.0);
-    EXPECT_EQ(desktop.application().terminations(), std::vector<int>{0});
-    // The code went through the field, not around it.
-    EXPECT_EQ(desktop.windowSystem().textViewsMade(), 1);
+    EXPECT_EQ(exits, std::vector<int>{0});
 }
 
 TEST_F(VerifyTest, PreparedRunWithPermanentPreviewPassesAtNoon) {
     writeConfig(prepared());
-    desktop.environment().setVariable("VESPERLOCK_PREVIEW", "1");
+    environment.set("VESPERLOCK_PREVIEW", "1");
     EXPECT_EQ(run(), 0);
-    EXPECT_EQ(outputTags(), passingTags);
+    EXPECT_EQ(output.outputTags(), passingTags);
 }
-
-TEST_F(VerifyTest, ReportsTheScreensAttachedAtTheEnd) {
-    writeConfig(prepared());
-    desktop.environment().setVariable("VESPERLOCK_PREVIEW", "1");
-    desktop.setScreens({platform::Screen{{0, 0, 1920, 1080}}});
-    desktop.eventLoop().scheduleAfter(40, [this] {
-        desktop.setScreens({platform::Screen{{0, 0, 1920, 1080}}, platform::Screen{{1920, 0, 1, 1}},
-                            platform::Screen{{1921, 0, 1, 1}}});
-    });
-    EXPECT_EQ(run(), 0);
-    EXPECT_EQ(output().back(), "VERIFIED allScreens=3 passcode=true graceExpiry=true");
-}
-
-struct FailingCase {
-    const char* name;
-    SleepConfig config;
-    double startAt;
-    std::string errorLine;
-    bool unlocked;
-    double endsAfter;
-};
 
 TEST_F(VerifyTest, FailedRequirementStopsTheRunWithANonZeroStatus) {
     SleepConfig graceTwo = prepared();
     graceTwo.graceMinutes = 2;
     SleepConfig wrongDigest = prepared();
     wrongDigest.passcodeSHA256 = SleepConfig::hash("something else");
-    const std::vector<FailingCase> cases = {
+    struct Case {
+        const char* name;
+        SleepConfig config;
+        double startAt;
+        std::string errorLine;
+        bool unlocked;
+        double endsAfter;
+    };
+    const Case cases[] = {
         {"grace 2", graceTwo, at(23, 45), "VERIFY FAILED: overlay shown again at 64 seconds", true,
          64},
         {"wrong digest", wrongDigest, at(23, 45),
@@ -95,62 +76,58 @@ TEST_F(VerifyTest, FailedRequirementStopsTheRunWithANonZeroStatus) {
         {"outside the window", prepared(), at(12, 0), "VERIFY FAILED: overlay shown at 2 seconds",
          false, 2},
     };
-    for (const auto& c : cases) {
-        fake::FakeDesktop local;
-        local.environment().setArguments({"vesperlock", "--verify"});
-        local.environment().setVariable("VESPERLOCK_CONFIG", configPath().string());
-        local.setNow(c.startAt);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CapturedOutput local;
+        exits.clear();
+        clock.setNow(c.startAt);
         writeConfig(c.config);
-        AppDelegate app(local);
-        local.application().setDelegate(&app);
-        const int status = local.application().run();
 
-        EXPECT_NE(status, 0) << c.name;
-        EXPECT_NE(status, fake::FakeApplication::runLimitStatus) << c.name;
-        EXPECT_EQ(local.application().terminations().size(), 1u) << c.name;
-        EXPECT_EQ(local.console().errorLines(), std::vector<std::string>{c.errorLine}) << c.name;
-        EXPECT_EQ(local.now() - c.startAt, c.endsAfter) << c.name;
-        bool verified = false;
-        bool unlocked = false;
-        for (const auto& line : local.outputLines()) {
-            verified = verified || line.starts_with("VERIFIED");
-            unlocked = unlocked || line.starts_with("UNLOCK graceSeconds=");
-        }
-        EXPECT_FALSE(verified) << c.name;
-        EXPECT_EQ(unlocked, c.unlocked) << c.name;
-        // Nothing fires after the failure, however long the loop is driven.
-        const auto lines = local.outputLines().size();
-        local.advance(120);
-        EXPECT_EQ(local.outputLines().size(), lines) << c.name;
+        const std::optional<int> status = run();
+
+        ASSERT_TRUE(status.has_value());
+        EXPECT_EQ(*status, AppDelegate::verificationFailureStatus);
+        EXPECT_EQ(local.errorLines(), std::vector<std::string>{c.errorLine});
+        EXPECT_EQ(elapsed(), c.endsAfter);
+        EXPECT_EQ(local.count("VERIFIED"), 0u);
+        EXPECT_EQ(local.count("UNLOCK graceSeconds=") > 0, c.unlocked);
+        // Nothing more is checked or reported after the failure, however long the clock runs.
+        clock.advance(120);
+        EXPECT_EQ(local.count("VERIFIED"), 0u);
+        EXPECT_EQ(local.errorLines().size(), 1u);
+        EXPECT_EQ(exits.size(), 1u);
+        delegate.reset();
     }
 }
 
 TEST_F(VerifyTest, PausingDuringTheRunFailsAtTheThirdStep) {
     writeConfig(prepared());
-    desktop.setNow(at(23, 45));
-    desktop.eventLoop().scheduleAfter(40, [this] { desktop.chooseMenuItem(firstTitle()); });
-    EXPECT_NE(run(), 0);
-    EXPECT_EQ(desktop.console().errorLines(),
+    clock.setNow(at(23, 45));
+    QObject context;
+    clock.after(std::chrono::seconds(40), &context, [this] { choose(firstTitle()); });
+    EXPECT_EQ(run(), AppDelegate::verificationFailureStatus);
+    EXPECT_EQ(output.errorLines(),
               std::vector<std::string>{"VERIFY FAILED: overlay shown again at 64 seconds"});
 }
 
-TEST_F(VerifyTest, UnlockingByHandBeforeTheSecondStepFailsTheFirstStep) {
+TEST_F(VerifyTest, UnlockingByHandBeforeTheFirstStepFailsIt) {
     writeConfig(prepared());
-    desktop.setNow(at(23, 45));
-    desktop.eventLoop().scheduleAfter(1.5, [this] { enterCode(AppDelegate::verificationCode); });
-    EXPECT_NE(run(), 0);
-    EXPECT_EQ(desktop.console().errorLines(),
+    clock.setNow(at(23, 45));
+    QObject context;
+    clock.after(std::chrono::milliseconds(1500), &context,
+                [this] { enterCode(AppDelegate::verificationCode); });
+    EXPECT_EQ(run(), AppDelegate::verificationFailureStatus);
+    EXPECT_EQ(output.errorLines(),
               std::vector<std::string>{"VERIFY FAILED: overlay shown at 2 seconds"});
 }
 
 TEST_F(VerifyTest, WithoutTheSwitchNothingIsCheckedAndTheAppRunsOn) {
-    desktop.environment().setArguments({"vesperlock"});
     writeConfig(prepared());
-    desktop.setNow(at(23, 45));
-    desktop.application().setRunLimit(200);
-    EXPECT_EQ(run(), fake::FakeApplication::runLimitStatus);
-    EXPECT_TRUE(desktop.console().errorLines().empty());
-    EXPECT_EQ(outputTags(), (std::vector<std::string>{"OVERLAY screen=0", "OVERLAY screen=1"}));
+    clock.setNow(at(23, 45));
+    EXPECT_EQ(run({"vesperlock"}), std::nullopt);
+    EXPECT_TRUE(output.errorLines().empty());
+    EXPECT_EQ(output.outputTags(),
+              (std::vector<std::string>{"OVERLAY screen=0", "OVERLAY screen=1"}));
 }
 
 } // namespace

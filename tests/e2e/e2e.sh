@@ -363,7 +363,7 @@ wait_for_exit "$SECOND" 5
 status="$EXIT_STATUS"
 check "Ctrl+Q in the overlay exits with status 0 (status $status)" test "$status" = 0
 
-# --- Third run: the menu's key equivalent while the menu is open. ---
+# --- Third run: the menu's Ctrl+Q shortcut while the menu is open. ---
 VESPERLOCK_PREVIEW=1 VESPERLOCK_CONFIG="$CONFIG" "$BINARY" >"$WORK/third.out" 2>"$WORK/third.err" &
 THIRD=$!
 STARTED+=("$THIRD")

@@ -1,199 +1,100 @@
-#include "tests/overlay/OverlayFixture.h"
+#include "tests/overlay/OverlayTest.h"
+
+#include <QGuiApplication>
+#include <QLayout>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QWindow>
 
 #include <charconv>
 #include <cmath>
-#include <cstring>
-#include <limits>
 
 namespace vesperlock::test {
 namespace {
 
-using platform::Color;
-using platform::ColorName;
-using platform::KeyEvent;
-using platform::Rect;
-using platform::Screen;
-namespace Modifier = platform::ModifierFlag;
+using OverlayWindowsTest = OverlayTest;
 
-const Rect primaryFrame{0, 0, 1512, 982};
-const Rect leftFrame{-800, 0, 800, 600};
-
-class OverlayWindowsTest : public OverlayFixture {
-protected:
-    void useTwoScreens() { desktop.setScreens({Screen{primaryFrame}, Screen{leftFrame}}); }
-};
-
-TEST_F(OverlayWindowsTest, ShowCoversEveryScreenInListOrderAndReportsEachFrame) {
-    useTwoScreens();
+TEST_F(OverlayWindowsTest, ShowCoversEveryScreenPrimaryFirstAndReportsEachFrame) {
     overlay.show();
 
     ASSERT_EQ(overlay.windows().size(), 2u);
-    EXPECT_EQ(desktop.outputLines(),
-              (std::vector<std::string>{"OVERLAY screen=0 frame=(0.0, 0.0, 1512.0, 982.0)",
-                                        "OVERLAY screen=1 frame=(-800.0, 0.0, 800.0, 600.0)"}));
-    EXPECT_EQ(window(0).contentRect(), primaryFrame);
-    EXPECT_EQ(window(1).contentRect(), leftFrame);
-    EXPECT_EQ(desktop.windowSystem().keyWindow(), &window(0));
-    EXPECT_TRUE(window(0).isVisible());
-    EXPECT_TRUE(window(1).isVisible());
-    EXPECT_NE(overlay.field(), nullptr);
+    EXPECT_EQ(output.outputLines(),
+              (std::vector<std::string>{"OVERLAY screen=0 frame=(0.0, 0.0, 1280.0, 800.0)",
+                                        "OVERLAY screen=1 frame=(1280.0, 0.0, 800.0, 600.0)"}));
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    const QRect frames[] = {{0, 0, 1280, 800}, {1280, 0, 800, 600}};
+    for (std::size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        OverlayWindow& made = window(i);
+        EXPECT_TRUE(made.isVisible());
+        EXPECT_TRUE(made.isFullScreen());
+        EXPECT_EQ(made.geometry(), frames[i]);
+        EXPECT_EQ(made.windowHandle()->screen()->geometry(), frames[i]);
+        EXPECT_TRUE(made.windowFlags() & Qt::FramelessWindowHint);
+        EXPECT_TRUE(made.windowFlags() & Qt::WindowStaysOnTopHint);
+        EXPECT_FALSE(made.testAttribute(Qt::WA_TransparentForMouseEvents));
+    }
+    // Only the first window takes the keyboard; the second maps without taking the focus.
+    EXPECT_FALSE(window(0).testAttribute(Qt::WA_ShowWithoutActivating));
+    EXPECT_TRUE(window(1).testAttribute(Qt::WA_ShowWithoutActivating));
+    ASSERT_NE(overlay.field(), nullptr);
     EXPECT_EQ(overlay.field()->window(), &window(0));
+    EXPECT_EQ(window(1).findChildren<QLabel*>().size(), 0);
+    EXPECT_EQ(window(1).findChildren<QLineEdit*>().size(), 0);
 }
 
-TEST_F(OverlayWindowsTest, EachWindowIsShownBeforeItIsReportedAndAllExistBeforeActivation) {
-    useTwoScreens();
-    desktop.journal().clear();
+TEST_F(OverlayWindowsTest, EveryScreenIsBlurredAndDimmedEdgeToEdge) {
     overlay.show();
-
-    std::vector<std::string> order;
-    for (const std::string& entry : desktop.journal().entries()) {
-        if (entry.starts_with("makeWindow") || entry.ends_with("makeKeyAndOrderFront") ||
-            entry.ends_with("orderFrontRegardless") || entry.starts_with("stdout") ||
-            entry.starts_with("activate") ||
-            entry.find("makeFirstResponder") != std::string::npos) {
-            order.push_back(entry);
-        }
-    }
-    EXPECT_EQ(order, (std::vector<std::string>{
-                         "makeWindow 1",
-                         "window 1: makeKeyAndOrderFront",
-                         "stdout OVERLAY screen=0 frame=(0.0, 0.0, 1512.0, 982.0)",
-                         "makeWindow 2",
-                         "window 2: orderFrontRegardless",
-                         "stdout OVERLAY screen=1 frame=(-800.0, 0.0, 800.0, 600.0)",
-                         "activate(true)",
-                         // refreshClock finds the window itself first responder, then show
-                         // makes the field first responder once more.
-                         "window 1: makeFirstResponder(SecureTextField '') -> true",
-                         "window 1: makeFirstResponder(SecureTextField '') -> true",
-                     }));
-}
-
-TEST_F(OverlayWindowsTest, WindowsAreBorderlessShieldingWindowsSetUpInOrder) {
-    useTwoScreens();
-    desktop.windowSystem().setShieldingWindowLevel(1234567);
-    overlay.show();
-
     for (std::size_t i = 0; i < 2; ++i) {
-        fake::FakeWindow& made = window(i);
-        EXPECT_EQ(made.styleMask(), 0u);
-        EXPECT_EQ(made.backing(), 2u);
-        EXPECT_FALSE(made.defer());
-        EXPECT_EQ(made.hooks(), overlay.windows()[i].get());
-        EXPECT_EQ(made.collectionBehavior(), 0x151u);
-        EXPECT_EQ(made.frame(), i == 0 ? primaryFrame : leftFrame);
+        SCOPED_TRACE(i);
+        OverlayWindow& made = window(i);
+        made.layout()->activate();
+        made.backdrop()->layout()->activate();
+        EXPECT_EQ(made.backdrop()->geometry(), made.rect());
+        EXPECT_EQ(made.dimming()->geometry(), made.backdrop()->rect());
+        EXPECT_TRUE(made.dimming()->autoFillBackground());
+        const QColor dim = made.dimming()->palette().color(QPalette::Window);
+        EXPECT_EQ(dim.rgb(), qRgb(0, 0, 0));
+        EXPECT_EQ(dim.alpha(), 140); // 0.55 of 255
+        // What the window shows is darker than the backdrop under it: the dimming is painted.
+        const QImage shown = made.grab().toImage();
+        EXPECT_LT(qGray(shown.pixel(5, 5)), 20);
     }
-    const std::vector<std::string> settings{
-        "setLevel(1234567)",           "setOpaque(false)",
-        "setBackgroundColor(clear@1)", "setIgnoresMouseEvents(false)",
-        "setHasShadow(false)",         "setCollectionBehavior(337)",
-    };
-    auto expected = settings;
-    expected.insert(expected.end(), {"setFrame((0, 0, 1512, 982), true)",
-                                     "setContentView(VisualEffectView)", "makeKeyAndOrderFront"});
-    std::vector<std::string> primaryCalls(window(0).calls().begin(), window(0).calls().begin() + 9);
-    EXPECT_EQ(primaryCalls, expected);
-
-    expected = settings;
-    expected.insert(expected.end(), {"setFrame((-800, 0, 800, 600), true)",
-                                     "setContentView(VisualEffectView)", "orderFrontRegardless"});
-    EXPECT_EQ(window(1).calls(), expected);
-    EXPECT_EQ(window(1).orderCalls(),
-              std::vector<fake::OrderCall>{fake::OrderCall::OrderFrontRegardless});
-}
-
-TEST_F(OverlayWindowsTest, BackdropBlursAndDimsTheWholeScreen) {
-    useTwoScreens();
-    overlay.show();
-
-    for (std::size_t i = 0; i < 2; ++i) {
-        const Rect& frame = i == 0 ? primaryFrame : leftFrame;
-        fake::FakeVisualEffectView& blur = backdrop(i);
-        EXPECT_EQ(blur.frameRect(), (Rect{0, 0, frame.width, frame.height}));
-        EXPECT_EQ(blur.material(), 13);
-        EXPECT_EQ(blur.blendingMode(), 0);
-        EXPECT_EQ(blur.state(), 1);
-        EXPECT_EQ(blur.autoresizingMask(), 18u);
-
-        fake::ViewRecord* dimming = blur.subviewRecord(0);
-        ASSERT_NE(dimming, nullptr);
-        EXPECT_EQ(dimming->kind(), "View");
-        EXPECT_EQ(dimming->frameRect(), (Rect{0, 0, frame.width, frame.height}));
-        EXPECT_EQ(dimming->wantsLayer(), true);
-        EXPECT_EQ(dimming->layerBackgroundColor(), (Color{ColorName::Black, 0.55}));
-        EXPECT_EQ(dimming->autoresizingMask(), 18u);
-    }
-    // Only the primary window carries content, above the dimming view.
-    EXPECT_EQ(backdrop(0).subviews().size(), 2u);
-    EXPECT_EQ(backdrop(0).subviewRecord(1)->kind(), "StackView");
-    EXPECT_EQ(backdrop(1).subviews().size(), 1u);
 }
 
 TEST_F(OverlayWindowsTest, ShowWhileShownChangesNothing) {
-    useTwoScreens();
     overlay.show();
-    platform::TextField* clock = overlay.clockLabel();
-    std::size_t journalLength = desktop.journal().entries().size();
+    const std::vector<OverlayWindow*> before = overlay.windows();
+    QLabel* clock = overlay.clockLabel();
 
     overlay.show();
 
-    EXPECT_EQ(desktop.windowSystem().windowsMade(), 2);
-    EXPECT_EQ(desktop.outputLines().size(), 2u);
-    EXPECT_EQ(desktop.application().activations().size(), 1u);
+    EXPECT_EQ(overlay.windows(), before);
     EXPECT_EQ(overlay.clockLabel(), clock);
-    EXPECT_EQ(desktop.journal().entries().size(), journalLength);
+    EXPECT_EQ(output.outputLines().size(), 2u);
 }
 
-TEST_F(OverlayWindowsTest, WithoutScreensShowStaysHiddenButActivates) {
-    desktop.setScreens({});
-    overlay.show();
-
-    EXPECT_TRUE(overlay.windows().empty());
-    EXPECT_TRUE(desktop.outputLines().empty());
-    EXPECT_EQ(desktop.application().activations(), std::vector<bool>{true});
-    EXPECT_EQ(overlay.clockLabel(), nullptr);
-    EXPECT_EQ(overlay.field(), nullptr);
-
-    // The next show finds the overlay hidden and tries again.
-    desktop.setScreens({Screen{primaryFrame}});
-    overlay.show();
-    EXPECT_EQ(overlay.windows().size(), 1u);
-    EXPECT_EQ(desktop.application().activations().size(), 2u);
-}
-
-TEST_F(OverlayWindowsTest, HideRemovesAndReleasesEveryWindowAndKeepsConfiguration) {
-    useTwoScreens();
+TEST_F(OverlayWindowsTest, HideRemovesEveryWindowAndKeepsTheConfiguration) {
     overlay.config.message = "Bed";
-    int unlocks = 0;
-    overlay.onUnlock = [&] { ++unlocks; };
     overlay.show();
-    desktop.journal().clear();
 
     overlay.hide();
 
-    EXPECT_EQ(desktop.outputLines().back(), "OVERLAY hidden");
-    EXPECT_EQ(desktop.journal().entries(),
-              (std::vector<std::string>{"stdout OVERLAY hidden", "window 1: orderOut",
-                                        "window 2: orderOut", "window 1 destroyed",
-                                        "window 2 destroyed"}));
+    EXPECT_EQ(output.outputLines().back(), "OVERLAY hidden");
     EXPECT_TRUE(overlay.windows().empty());
-    EXPECT_TRUE(desktop.windowSystem().windows().empty());
     EXPECT_EQ(overlay.clockLabel(), nullptr);
     EXPECT_EQ(overlay.hintLabel(), nullptr);
     EXPECT_EQ(overlay.field(), nullptr);
     EXPECT_EQ(overlay.config.message, "Bed");
-    ASSERT_TRUE(overlay.onUnlock);
-    overlay.onUnlock();
-    EXPECT_EQ(unlocks, 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(overlayWindowsAlive(), 0) << "the windows are released, not only hidden";
 }
 
 TEST_F(OverlayWindowsTest, HideWithoutWindowsStillReports) {
     overlay.hide();
     overlay.hide();
-    EXPECT_EQ(desktop.outputLines(),
-              (std::vector<std::string>{"OVERLAY hidden", "OVERLAY hidden"}));
-    EXPECT_TRUE(overlay.windows().empty());
-    EXPECT_EQ(desktop.windowSystem().windowsMade(), 0);
+    EXPECT_EQ(output.outputLines(), (std::vector<std::string>{"OVERLAY hidden", "OVERLAY hidden"}));
+    EXPECT_EQ(overlayWindowsAlive(), 0);
 }
 
 TEST_F(OverlayWindowsTest, ShowAfterHideBuildsAfreshFromTheCurrentConfiguration) {
@@ -202,15 +103,11 @@ TEST_F(OverlayWindowsTest, ShowAfterHideBuildsAfreshFromTheCurrentConfiguration)
     overlay.config.message = "Lights out";
     overlay.show();
 
-    EXPECT_EQ(desktop.windowSystem().windowsMade(), 2);
-    ASSERT_EQ(overlay.windows().size(), 1u);
-    auto* stack = dynamic_cast<fake::FakeStackView*>(backdrop(0).subviewRecord(1));
-    ASSERT_NE(stack, nullptr);
-    EXPECT_EQ(fake::TextFieldRecord::of(stack->arrangedSubviews().at(1))->text(), "Lights out");
-    EXPECT_EQ(desktop.outputLines(),
-              (std::vector<std::string>{"OVERLAY screen=0 frame=(0.0, 0.0, 1920.0, 1080.0)",
-                                        "OVERLAY hidden",
-                                        "OVERLAY screen=0 frame=(0.0, 0.0, 1920.0, 1080.0)"}));
+    ASSERT_EQ(overlay.windows().size(), 2u);
+    EXPECT_EQ(overlay.messageLabel()->text(), "Lights out");
+    EXPECT_EQ(output.outputTags(),
+              (std::vector<std::string>{"OVERLAY screen=0", "OVERLAY screen=1", "OVERLAY hidden",
+                                        "OVERLAY screen=0", "OVERLAY screen=1"}));
 }
 
 // Each number is the shortest text that reads back as the same double, never in exponent form,
@@ -235,13 +132,10 @@ TEST_F(OverlayWindowsTest, FrameNumbersReadBackExactly) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        desktop.console().clear();
-        desktop.setScreens({Screen{Rect{c.value, 0, 800, 600}}});
-        overlay.show();
-        overlay.hide();
-        const std::string& line = desktop.outputLines().at(0);
-        std::string prefix = "OVERLAY screen=0 frame=(";
+        const std::string line = Overlay::screenLine(0, c.value, 0, 800, 600);
+        const std::string prefix = "OVERLAY screen=0 frame=(";
         ASSERT_TRUE(line.starts_with(prefix));
+        EXPECT_TRUE(line.ends_with(", 0.0, 800.0, 600.0)")) << line;
         std::string number = line.substr(prefix.size(), line.find(',') - prefix.size());
         EXPECT_EQ(number, c.text);
         double readBack = 0;
@@ -251,57 +145,34 @@ TEST_F(OverlayWindowsTest, FrameNumbersReadBackExactly) {
     }
 }
 
-TEST_F(OverlayWindowsTest, OverlayWindowsTakeKeyAndMainRole) {
-    useTwoScreens();
-    overlay.show();
-    for (const auto& made : overlay.windows()) {
-        EXPECT_TRUE(made->canBecomeKey());
-        EXPECT_TRUE(made->canBecomeMain());
-    }
-}
-
-TEST_F(OverlayWindowsTest, CommandQQuitsAndNothingElseIsTakenFromTheWindow) {
+TEST_F(OverlayWindowsTest, CtrlQQuitsFromEitherWindowAndNothingElseDoes) {
     struct Case {
         const char* name;
-        std::uint64_t modifiers;
-        std::optional<std::string> characters;
+        int key;
+        Qt::KeyboardModifiers modifiers;
         bool quits;
     };
     const Case cases[] = {
-        {"Command-Q", Modifier::Command, "q", true},
-        {"Command-Option-Q", Modifier::Command | Modifier::Option, "q", true},
-        {"Command-Control-Q", Modifier::Command | Modifier::Control, "q", true},
-        {"plain Q", 0, "q", false},
-        {"Control-Q", Modifier::Control, "q", false},
-        {"Command-Shift-Q", Modifier::Command | Modifier::Shift, "Q", false},
-        {"Command-W", Modifier::Command, "w", false},
-        {"Command-qq", Modifier::Command, "qq", false},
-        {"Command without characters", Modifier::Command, std::nullopt, false},
+        {"Ctrl+Q", Qt::Key_Q, Qt::ControlModifier, true},
+        {"Ctrl+Alt+Q", Qt::Key_Q, Qt::ControlModifier | Qt::AltModifier, true},
+        {"Ctrl+Meta+Q", Qt::Key_Q, Qt::ControlModifier | Qt::MetaModifier, true},
+        {"plain Q", Qt::Key_Q, Qt::NoModifier, false},
+        {"Meta+Q", Qt::Key_Q, Qt::MetaModifier, false},
+        {"Ctrl+Shift+Q", Qt::Key_Q, Qt::ControlModifier | Qt::ShiftModifier, false},
+        {"Ctrl+W", Qt::Key_W, Qt::ControlModifier, false},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        fake::FakeDesktop fresh;
-        Overlay quitting{fresh, SleepConfig{}};
-        quitting.show();
-        KeyEvent event{c.modifiers, c.characters};
-
-        bool handled = fresh.pressKey(event);
-
-        EXPECT_EQ(handled, c.quits);
-        EXPECT_EQ(fresh.application().terminationStatus(),
-                  c.quits ? std::optional<int>(0) : std::nullopt);
-        auto* key = fresh.windowSystem().keyWindow();
-        ASSERT_NE(key, nullptr);
-        // What the overlay does not take goes on to the window's standard handling.
-        EXPECT_EQ(key->standardKeyEquivalents().size(), c.quits ? 0u : 1u);
-    }
-}
-
-TEST_F(OverlayWindowsTest, CommandQQuitsFromASecondaryWindowToo) {
-    useTwoScreens();
     overlay.show();
-    EXPECT_TRUE(window(1).pressKey(KeyEvent{Modifier::Command, "q"}));
-    EXPECT_EQ(desktop.application().terminations(), std::vector<int>{0});
+    for (const Case& c : cases) {
+        for (std::size_t i = 0; i < 2; ++i) {
+            SCOPED_TRACE(std::string(c.name) + " in window " + std::to_string(i));
+            QSignalSpy quits(&overlay, &Overlay::quitRequested);
+            // In the first window the key reaches the code field first, as it has the focus.
+            QWidget* target = i == 0 ? static_cast<QWidget*>(overlay.field()) : &window(i);
+            QTest::keyClick(target, static_cast<Qt::Key>(c.key), c.modifiers);
+            EXPECT_EQ(quits.count(), c.quits ? 1 : 0);
+        }
+    }
+    EXPECT_EQ(overlay.windows().size(), 2u) << "quitting is the application's to do";
 }
 
 } // namespace

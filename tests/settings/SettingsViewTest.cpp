@@ -1,10 +1,13 @@
 #include "settings/SettingsView.h"
 
-#include "platform/fake/FakeDesktop.h"
+#include "platform/xdg/AutostartLoginItem.h"
 #include "tests/core/TemporaryFolder.h"
+#include "tests/support/CapturedOutput.h"
+#include "tests/support/FakeLoginItem.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -14,169 +17,137 @@ namespace vesperlock {
 namespace {
 
 namespace fs = std::filesystem;
-using platform::FormRow;
-using platform::FormRowKind;
-using platform::FormTextStyle;
-using platform::LoginItemStatus;
-using platform::fake::FakeDesktop;
-using platform::fake::FakeFormHost;
+using Status = platform::LoginItem::Status;
+using platform::xdg::AutostartLoginItem;
+using test::CapturedOutput;
+using test::FakeLoginItem;
 using test::TemporaryFolder;
 
 const std::string imported = "Imported. Save to apply.";
 
-// A settings form over a configuration file in a temporary folder, shown through the fake
-// desktop's form host, which plays the user.
+// A settings form over a configuration file in a temporary folder, with a file chooser that
+// answers what the test sets and counts how often it was asked.
 class SettingsViewTest : public ::testing::Test {
 protected:
-    FakeDesktop desktop;
     TemporaryFolder folder;
     fs::path configPath = folder / "Vesperlock" / "config.json";
+    FakeLoginItem loginItem;
+    std::optional<fs::path> chooserAnswer;
+    int chooserRuns = 0;
     std::unique_ptr<SettingsView> view;
-    std::unique_ptr<platform::View> hostView;
-    FakeFormHost* host = nullptr;
 
-    SettingsView& open() {
-        hostView.reset();
-        view = std::make_unique<SettingsView>([this] { return configPath; },
-                                              desktop.loginItemService(), desktop.windowSystem());
-        showAgain();
+    SettingsView::FileChooser chooser() {
+        return [this] {
+            ++chooserRuns;
+            return chooserAnswer;
+        };
+    }
+    SettingsView& open(platform::LoginItem& item) {
+        view = std::make_unique<SettingsView>([this] { return configPath; }, item, chooser());
         return *view;
     }
-    // A new host over the same form, as when the window is closed and shown again.
-    void showAgain() {
-        hostView = desktop.windowSystem().makeFormHost(*view);
-        host = dynamic_cast<FakeFormHost*>(hostView.get());
-        ASSERT_NE(host, nullptr);
-    }
-    const FormRow& row(SettingsView::Row index) const { return host->renderedRows().at(index); }
-    bool saveEnabled() const { return row(SettingsView::ButtonsRow).trailingEnabled; }
-    std::string notice() const { return row(SettingsView::NoticeRow).text; }
+    SettingsView& open() { return open(loginItem); }
+
     void writeConfig(const std::string& json) {
         fs::create_directories(configPath.parent_path());
         TemporaryFolder::write(configPath, json);
+    }
+    void writeCode(const std::string& code) {
+        writeConfig(R"({"passcodeSHA256": ")" + SleepConfig::hash(code) + R"("})");
     }
     std::string fileText() const { return TemporaryFolder::read(configPath); }
     SleepConfig onDisk() const { return SleepConfig::load(configPath); }
 };
 
-TEST_F(SettingsViewTest, FirstOpeningWithoutAFileShowsTheDefaultsInTenRows) {
+// ---------------------------------------------------------------------------------------------
+// Opening
+
+TEST_F(SettingsViewTest, FirstOpeningWithoutAFileShowsTheDefaults) {
     open();
 
-    const auto& rows = host->renderedRows();
-    ASSERT_EQ(rows.size(), 10u);
-    struct Expected {
-        FormRowKind kind;
-        std::string text;
-        FormTextStyle style;
-    };
-    const Expected expected[] = {
-        {FormRowKind::Text, "A little friction. A better tomorrow.", FormTextStyle::Headline},
-        {FormRowKind::TextField, "Bedtime (HH:mm)", FormTextStyle::Body},
-        {FormRowKind::TextField, "Wake time (HH:mm)", FormTextStyle::Body},
-        {FormRowKind::Stepper, "Grace: 5 minutes", FormTextStyle::Body},
-        {FormRowKind::TextField, "Message", FormTextStyle::Body},
-        {FormRowKind::SecureField, "New passcode (blank keeps current)", FormTextStyle::Body},
-        {FormRowKind::Toggle, "Launch at login", FormTextStyle::Body},
-        {FormRowKind::ButtonRow, "", FormTextStyle::Body},
-        {FormRowKind::Text, "", FormTextStyle::CaptionSecondary},
-        {FormRowKind::Text, "You can always quit from the menu bar or press \u2318Q.",
-         FormTextStyle::Caption},
-    };
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        EXPECT_EQ(rows[i].kind, expected[i].kind) << "row " << i;
-        EXPECT_EQ(rows[i].text, expected[i].text) << "row " << i;
-        EXPECT_EQ(rows[i].style, expected[i].style) << "row " << i;
-    }
-    EXPECT_EQ(rows[SettingsView::BedtimeRow].value, "23:30");
-    EXPECT_EQ(rows[SettingsView::WakeTimeRow].value, "08:00");
-    EXPECT_EQ(rows[SettingsView::MessageRow].value, "Time to sleep");
-    EXPECT_EQ(rows[SettingsView::PasscodeRow].value, "");
-    const FormRow& grace = rows[SettingsView::GraceRow];
-    EXPECT_EQ(grace.number, 5);
-    EXPECT_EQ(grace.minimum, 1);
-    EXPECT_EQ(grace.maximum, 180);
-    EXPECT_EQ(grace.step, 1);
-    EXPECT_FALSE(rows[SettingsView::LoginRow].on);
-    const FormRow& buttons = rows[SettingsView::ButtonsRow];
-    EXPECT_EQ(buttons.leadingButton, "Import config.json\u2026");
-    EXPECT_EQ(buttons.trailingButton, "Save");
-    EXPECT_TRUE(buttons.leadingEnabled);
-    EXPECT_TRUE(buttons.trailingEnabled);
-    EXPECT_EQ(view->inset(), 24);
-    EXPECT_EQ(view->width(), 440);
-
     EXPECT_EQ(view->config(), SleepConfig{});
-    // Opening writes nothing and asks nothing of the login item beyond its status.
+    EXPECT_EQ(view->passcode(), "");
+    EXPECT_EQ(view->notice(), "");
+    EXPECT_FALSE(view->login());
+    EXPECT_TRUE(view->canSave());
+    // Opening writes nothing, chooses nothing and asks the login item only its status.
     EXPECT_FALSE(fs::exists(configPath));
-    EXPECT_EQ(desktop.loginItemService().statusCalls(), 1);
-    EXPECT_EQ(desktop.loginItemService().registerCalls(), 0);
-    EXPECT_EQ(desktop.loginItemService().unregisterCalls(), 0);
+    EXPECT_FALSE(fs::exists(configPath.parent_path()));
+    EXPECT_EQ(chooserRuns, 0);
+    EXPECT_EQ(loginItem.statusCalls, 1);
+    EXPECT_EQ(loginItem.registerCalls, 0);
+    EXPECT_EQ(loginItem.unregisterCalls, 0);
 }
 
 TEST_F(SettingsViewTest, OpeningReadsTheFileAndTheLoginStatusOnce) {
     writeConfig(R"({"start": "22:15", "end": "6:5", "graceMinutes": 12, "message": "Bed",
                     "passcodeSHA256": "ABC"})");
-    desktop.loginItemService().setStatus(LoginItemStatus::Enabled);
+    loginItem.setStatus(Status::Enabled);
     open();
 
-    EXPECT_EQ(row(SettingsView::BedtimeRow).value, "22:15");
-    EXPECT_EQ(row(SettingsView::WakeTimeRow).value, "6:5");
-    EXPECT_EQ(row(SettingsView::GraceRow).text, "Grace: 12 minutes");
-    EXPECT_EQ(row(SettingsView::MessageRow).value, "Bed");
+    EXPECT_EQ(view->config().start, "22:15");
+    EXPECT_EQ(view->config().end, "6:5");
+    EXPECT_EQ(view->config().graceMinutes, 12);
+    EXPECT_EQ(view->config().message, "Bed");
     EXPECT_EQ(view->config().passcodeSHA256, "abc");
-    EXPECT_TRUE(row(SettingsView::LoginRow).on);
+    EXPECT_TRUE(view->login());
 
     // Later changes by other means are not picked up while the form lives.
     writeConfig(R"({"start": "21:00"})");
-    desktop.loginItemService().setStatus(LoginItemStatus::NotRegistered);
-    host->setText("Message", "Bed now");
-    EXPECT_EQ(row(SettingsView::BedtimeRow).value, "22:15");
-    EXPECT_TRUE(row(SettingsView::LoginRow).on);
-    EXPECT_EQ(desktop.loginItemService().statusCalls(), 1);
+    loginItem.setStatus(Status::NotRegistered);
+    view->setMessage("Bed now");
+    EXPECT_EQ(view->config().start, "22:15");
+    EXPECT_EQ(view->config().message, "Bed now");
+    EXPECT_TRUE(view->login());
+    EXPECT_EQ(loginItem.statusCalls, 1);
 }
 
-TEST_F(SettingsViewTest, OnlyAnEnabledLoginItemTurnsTheToggleOn) {
-    const std::pair<LoginItemStatus, bool> cases[] = {
-        {LoginItemStatus::NotRegistered, false},
-        {LoginItemStatus::Enabled, true},
-        {LoginItemStatus::RequiresApproval, false},
-        {LoginItemStatus::NotFound, false},
+TEST_F(SettingsViewTest, OnlyAnEnabledLoginItemTurnsTheSwitchOn) {
+    const std::pair<Status, bool> cases[] = {
+        {Status::NotRegistered, false},
+        {Status::Enabled, true},
+        {Status::RequiresApproval, false},
+        {Status::NotFound, false},
     };
     for (const auto& [status, on] : cases) {
-        desktop.loginItemService().setStatus(status);
+        loginItem.setStatus(status);
         open();
-        EXPECT_EQ(row(SettingsView::LoginRow).on, on) << static_cast<int>(status);
+        EXPECT_EQ(view->login(), on) << static_cast<int>(status);
     }
 }
+
+// ---------------------------------------------------------------------------------------------
+// Saving
 
 TEST_F(SettingsViewTest, SaveFollowsEveryKeystrokeOfTheValidation) {
     open();
     struct Step {
-        const char* label;
+        void (SettingsView::*set)(std::string);
+        const char* field;
         const char* text;
-        bool enabled;
+        bool valid;
     };
     const Step steps[] = {
-        {"Bedtime (HH:mm)", "", false},
-        {"Bedtime (HH:mm)", "2", false},
-        {"Bedtime (HH:mm)", "22", false},
-        {"Bedtime (HH:mm)", "22:", false},
-        {"Bedtime (HH:mm)", "22:1", true},
-        {"Bedtime (HH:mm)", "22:15", true},
-        {"Wake time (HH:mm)", "", false},
-        {"Wake time (HH:mm)", "24:00", false},
-        {"Wake time (HH:mm)", "07:00", true},
-        {"Message", "", false},
-        {"Message", " ", true},
-        {"New passcode (blank keeps current)", "", true},
+        {&SettingsView::setStart, "bedtime", "", false},
+        {&SettingsView::setStart, "bedtime", "2", false},
+        {&SettingsView::setStart, "bedtime", "22", false},
+        {&SettingsView::setStart, "bedtime", "22:", false},
+        {&SettingsView::setStart, "bedtime", "22:1", true},
+        {&SettingsView::setStart, "bedtime", "22:15", true},
+        {&SettingsView::setEnd, "wake time", "", false},
+        {&SettingsView::setEnd, "wake time", "24:00", false},
+        {&SettingsView::setEnd, "wake time", "07:00", true},
+        {&SettingsView::setMessage, "message", "", false},
+        {&SettingsView::setMessage, "message", " ", true},
+        {&SettingsView::setPasscode, "passcode", "", true},
     };
     for (const auto& step : steps) {
-        ASSERT_TRUE(host->setText(step.label, step.text));
-        EXPECT_EQ(saveEnabled(), step.enabled) << step.label << " = '" << step.text << "'";
-        EXPECT_EQ(view->canSave(), step.enabled);
+        (view.get()->*step.set)(step.text);
+        EXPECT_EQ(view->canSave(), step.valid) << step.field << " = '" << step.text << "'";
     }
     // A one-space message is saved as it is.
-    ASSERT_TRUE(host->press("Save"));
+    view->save();
+    EXPECT_EQ(view->notice(), "Saved");
     EXPECT_EQ(onDisk().message, " ");
     EXPECT_EQ(onDisk().start, "22:15");
     EXPECT_EQ(onDisk().end, "07:00");
@@ -184,65 +155,70 @@ TEST_F(SettingsViewTest, SaveFollowsEveryKeystrokeOfTheValidation) {
 
 TEST_F(SettingsViewTest, SaveNeverWritesAnInvalidRecord) {
     writeConfig(R"({"message": "Keep me"})");
+    const std::string before = fileText();
     open();
-    host->setText("Bedtime (HH:mm)", "late");
-    EXPECT_FALSE(host->press("Save"));
+    view->setStart("late");
+    ASSERT_FALSE(view->canSave());
 
     view->save();
+    EXPECT_EQ(fileText(), before);
     EXPECT_EQ(onDisk().message, "Keep me");
     EXPECT_EQ(onDisk().start, "23:30");
-    EXPECT_EQ(notice(), "");
+    EXPECT_EQ(view->notice(), "");
 }
 
 TEST_F(SettingsViewTest, SaveWithAnEmptyCodeFieldKeepsTheCodeInForce) {
-    writeConfig(R"({"passcodeSHA256": ")" + SleepConfig::hash("1234") + R"("})");
+    writeCode("1234");
     open();
-    host->setText("Message", "Lights out");
-    ASSERT_TRUE(host->press("Save"));
+    view->setMessage("Lights out");
+    view->save();
 
-    EXPECT_EQ(notice(), "Saved");
+    EXPECT_EQ(view->notice(), "Saved");
     EXPECT_EQ(onDisk().message, "Lights out");
     EXPECT_TRUE(onDisk().accepts("1234"));
 }
 
 TEST_F(SettingsViewTest, SaveWithoutAnyCodeStoresNone) {
     open();
-    ASSERT_TRUE(host->press("Save"));
+    view->save();
     EXPECT_EQ(onDisk(), SleepConfig{});
     EXPECT_EQ(onDisk().passcodeSHA256, "");
 }
 
 TEST_F(SettingsViewTest, SaveWithATypedCodeStoresOnlyItsDigest) {
-    writeConfig(R"({"passcodeSHA256": ")" + SleepConfig::hash("1234") + R"("})");
+    writeCode("1234");
     open();
     const std::string code = "Night owl 42 ";
-    ASSERT_TRUE(host->setText("New passcode (blank keeps current)", code));
+    view->setPasscode(code);
     EXPECT_EQ(view->passcode(), code);
-    ASSERT_TRUE(host->press("Save"));
+    {
+        const CapturedOutput output;
+        view->save();
+        EXPECT_TRUE(output.outputLines().empty());
+        EXPECT_TRUE(output.errorLines().empty());
+    }
 
-    EXPECT_EQ(notice(), "Saved");
-    EXPECT_EQ(row(SettingsView::PasscodeRow).value, "");
+    EXPECT_EQ(view->notice(), "Saved");
+    EXPECT_EQ(view->passcode(), "");
     EXPECT_EQ(onDisk().passcodeSHA256, SleepConfig::hash(code));
     EXPECT_TRUE(onDisk().accepts(code));
     EXPECT_FALSE(onDisk().accepts("1234"));
     EXPECT_EQ(fileText().find("Night owl"), std::string::npos);
-    EXPECT_TRUE(desktop.console().outputLines().empty());
-    EXPECT_TRUE(desktop.console().errorLines().empty());
 
     // Saving again with nothing changed writes the same content and says so again.
     const std::string first = fileText();
-    ASSERT_TRUE(host->press("Save"));
+    view->save();
     EXPECT_EQ(fileText(), first);
-    EXPECT_EQ(notice(), "Saved");
+    EXPECT_EQ(view->notice(), "Saved");
 }
 
 TEST_F(SettingsViewTest, TheLocationIsWorkedOutAtEachSave) {
     int asked = 0;
-    std::unique_ptr<SettingsView> moving = std::make_unique<SettingsView>(
-        [&] { return folder / ("config" + std::to_string(++asked) + ".json"); },
-        desktop.loginItemService(), desktop.windowSystem());
-    moving->save();
-    moving->save();
+    SettingsView moving([&] { return folder / ("config" + std::to_string(++asked) + ".json"); },
+                        loginItem, chooser());
+    moving.save();
+    moving.save();
+    EXPECT_FALSE(fs::exists(folder / "config1.json"));
     EXPECT_TRUE(fs::exists(folder / "config2.json"));
     EXPECT_TRUE(fs::exists(folder / "config3.json"));
 }
@@ -268,20 +244,22 @@ TEST_F(SettingsViewTest, AFailedSaveShowsTheDescriptionAndKeepsTheTypedCode) {
         SCOPED_TRACE(obstacle.name);
         obstacle.place(configPath);
         open();
-        host->setText("Message", "Unsaved");
-        host->setText("New passcode (blank keeps current)", "4321");
-        ASSERT_TRUE(host->press("Save"));
+        view->setMessage("Unsaved");
+        view->setPasscode("4321");
+        view->save();
 
-        EXPECT_NE(notice(), "Saved");
-        EXPECT_NE(notice().find(configPath.parent_path().string()), std::string::npos) << notice();
-        EXPECT_EQ(notice().find("4321"), std::string::npos);
-        EXPECT_EQ(row(SettingsView::PasscodeRow).value, "4321");
-        EXPECT_EQ(row(SettingsView::MessageRow).value, "Unsaved");
+        const std::string notice = view->notice();
+        EXPECT_NE(notice, "Saved");
+        EXPECT_NE(notice.find(configPath.parent_path().string()), std::string::npos) << notice;
+        EXPECT_EQ(notice.find("4321"), std::string::npos);
+        EXPECT_EQ(view->passcode(), "4321");
+        EXPECT_EQ(view->config().message, "Unsaved");
+        EXPECT_EQ(view->config().passcodeSHA256, "");
 
-        // Once the way is clear, pressing Save again writes the same content.
+        // Once the way is clear, saving again writes the same content.
         obstacle.clear(configPath);
-        ASSERT_TRUE(host->press("Save"));
-        EXPECT_EQ(notice(), "Saved");
+        view->save();
+        EXPECT_EQ(view->notice(), "Saved");
         EXPECT_TRUE(onDisk().accepts("4321"));
         EXPECT_EQ(onDisk().message, "Unsaved");
         fs::remove_all(configPath.parent_path());
@@ -289,41 +267,40 @@ TEST_F(SettingsViewTest, AFailedSaveShowsTheDescriptionAndKeepsTheTypedCode) {
 }
 
 TEST_F(SettingsViewTest, ClearingTheCodeAfterAFailedSaveKeepsTheCodeInForce) {
-    writeConfig(R"({"passcodeSHA256": ")" + SleepConfig::hash("1234") + R"("})");
+    writeCode("1234");
     open();
     fs::remove(configPath);
     fs::create_directory(configPath);
-    host->setText("New passcode (blank keeps current)", "4321");
-    host->press("Save");
-    ASSERT_NE(notice(), "Saved");
+    view->setPasscode("4321");
+    view->save();
+    ASSERT_NE(view->notice(), "Saved");
 
     // The user gives up on the new code: the blank field keeps the current one.
-    host->setText("New passcode (blank keeps current)", "");
+    view->setPasscode("");
     fs::remove(configPath);
-    ASSERT_TRUE(host->press("Save"));
+    view->save();
+    EXPECT_EQ(view->notice(), "Saved");
     EXPECT_TRUE(onDisk().accepts("1234"));
     EXPECT_FALSE(onDisk().accepts("4321"));
 }
 
-TEST_F(SettingsViewTest, ShowingTheSameFormAgainKeepsEditsCodeAndNotice) {
+TEST_F(SettingsViewTest, EditingKeepsTheNoticeAndIgnoresTheFileOnDisk) {
     open();
-    host->setText("Message", "Saved one");
-    host->press("Save");
-    host->setText("Message", "Not saved yet");
-    host->setText("New passcode (blank keeps current)", "typed");
-    host->step(SettingsView::GraceRow, +1);
-    // Editing does not clear the notice.
-    EXPECT_EQ(notice(), "Saved");
-
+    view->setMessage("Saved one");
+    view->save();
+    view->setMessage("Not saved yet");
+    view->setPasscode("typed");
+    view->stepGrace(+1);
     writeConfig(R"({"message": "Changed elsewhere"})");
-    hostView.reset();
-    showAgain();
 
-    EXPECT_EQ(row(SettingsView::MessageRow).value, "Not saved yet");
-    EXPECT_EQ(row(SettingsView::PasscodeRow).value, "typed");
-    EXPECT_EQ(row(SettingsView::GraceRow).text, "Grace: 6 minutes");
-    EXPECT_EQ(notice(), "Saved");
+    EXPECT_EQ(view->notice(), "Saved");
+    EXPECT_EQ(view->config().message, "Not saved yet");
+    EXPECT_EQ(view->passcode(), "typed");
+    EXPECT_EQ(view->config().graceMinutes, 6);
 }
+
+// ---------------------------------------------------------------------------------------------
+// The grace stepper
 
 TEST_F(SettingsViewTest, SteppingStaysWithinOneToOneHundredEighty) {
     struct Case {
@@ -338,47 +315,42 @@ TEST_F(SettingsViewTest, SteppingStaysWithinOneToOneHundredEighty) {
     for (const auto& c : cases) {
         writeConfig(R"({"graceMinutes": )" + std::to_string(c.loaded) + "}");
         open();
-        ASSERT_TRUE(host->step(SettingsView::GraceRow, c.direction));
-        EXPECT_EQ(row(SettingsView::GraceRow).number, c.expected)
+        view->stepGrace(c.direction);
+        EXPECT_EQ(view->config().graceMinutes, c.expected)
             << c.loaded << " stepped " << c.direction;
-        EXPECT_EQ(row(SettingsView::GraceRow).text,
-                  "Grace: " + std::to_string(c.expected) + " minutes");
     }
-    writeConfig(R"({"graceMinutes": 2})");
-    open();
-    host->step(SettingsView::GraceRow, -1);
-    EXPECT_EQ(row(SettingsView::GraceRow).text, "Grace: 1 minutes");
 }
 
 TEST_F(SettingsViewTest, ALoadedGraceAboveTheStepperRangeSurvivesAnUnchangedSave) {
     writeConfig(R"({"graceMinutes": 600})");
     open();
-    EXPECT_EQ(row(SettingsView::GraceRow).text, "Grace: 600 minutes");
-    EXPECT_EQ(row(SettingsView::GraceRow).number, 600);
-    EXPECT_TRUE(saveEnabled());
-    host->setText("Message", "Long nap");
-    ASSERT_TRUE(host->press("Save"));
+    EXPECT_EQ(view->config().graceMinutes, 600);
+    EXPECT_TRUE(view->canSave());
+    view->setMessage("Long nap");
+    view->save();
     EXPECT_EQ(onDisk().graceMinutes, 600);
+    EXPECT_EQ(onDisk().message, "Long nap");
 }
+
+// ---------------------------------------------------------------------------------------------
+// Importing
 
 TEST_F(SettingsViewTest, ImportingANonJsonFileGivesTheDefaultsAndWritesNothing) {
     writeConfig(R"({"start": "22:00", "message": "Mine"})");
     const std::string before = fileText();
     const fs::path chosen = folder / "notes.txt";
     TemporaryFolder::write(chosen, "this is not json");
-    desktop.windowSystem().setOpenPanelAnswer(chosen);
+    chooserAnswer = chosen;
     open();
-    host->setText("Wake time (HH:mm)", "");
+    view->setEnd("");
 
-    ASSERT_TRUE(host->press("Import config.json\u2026"));
+    view->importConfig();
 
-    ASSERT_EQ(desktop.windowSystem().openPanels().size(), 1u);
-    EXPECT_EQ(desktop.windowSystem().openPanels()[0].canChooseDirectories, false);
-    EXPECT_EQ(desktop.windowSystem().openPanels()[0].runs, 1);
+    EXPECT_EQ(chooserRuns, 1);
     EXPECT_EQ(view->config(), SleepConfig{});
-    EXPECT_EQ(notice(), imported);
+    EXPECT_EQ(view->notice(), imported);
     // An imported configuration always passes validation.
-    EXPECT_TRUE(saveEnabled());
+    EXPECT_TRUE(view->canSave());
     EXPECT_EQ(fileText(), before);
     EXPECT_EQ(TemporaryFolder::read(chosen), "this is not json");
 }
@@ -388,166 +360,210 @@ TEST_F(SettingsViewTest, ImportReplacesEveryFieldAndKeepsTheRest) {
     const fs::path chosen = folder / "other.json";
     TemporaryFolder::write(chosen, R"({"start": "21:45", "end": "25:00", "graceMinutes": 0,
                                       "message": "Imported message"})");
-    desktop.windowSystem().setOpenPanelAnswer(chosen);
-    desktop.loginItemService().setStatus(LoginItemStatus::Enabled);
+    chooserAnswer = chosen;
+    loginItem.setStatus(Status::Enabled);
     open();
-    host->setText("New passcode (blank keeps current)", "kept");
-    host->press("Import config.json\u2026");
+    view->setPasscode("kept");
+    view->importConfig();
 
     EXPECT_EQ(view->config().start, "21:45");
     EXPECT_EQ(view->config().end, "08:00");
     EXPECT_EQ(view->config().graceMinutes, 5);
     EXPECT_EQ(view->config().message, "Imported message");
     EXPECT_EQ(view->config().passcodeSHA256, "");
-    EXPECT_EQ(row(SettingsView::PasscodeRow).value, "kept");
-    EXPECT_TRUE(row(SettingsView::LoginRow).on);
-    EXPECT_EQ(desktop.loginItemService().registerCalls(), 0);
+    EXPECT_EQ(view->passcode(), "kept");
+    EXPECT_TRUE(view->login());
+    EXPECT_EQ(loginItem.registerCalls, 0);
 
     // The typed code's digest replaces the imported one on Save.
-    ASSERT_TRUE(host->press("Save"));
+    view->save();
     EXPECT_TRUE(onDisk().accepts("kept"));
+    EXPECT_FALSE(onDisk().accepts("1234"));
     EXPECT_EQ(onDisk().message, "Imported message");
 }
 
 TEST_F(SettingsViewTest, ImportingAFileWithoutADigestThenSavingStoresNoCode) {
-    writeConfig(R"({"passcodeSHA256": ")" + SleepConfig::hash("1234") + R"("})");
+    writeCode("1234");
     const fs::path chosen = folder / "nocode.json";
     TemporaryFolder::write(chosen, R"({"message": "No code here"})");
-    desktop.windowSystem().setOpenPanelAnswer(chosen);
+    chooserAnswer = chosen;
     open();
-    host->press("Import config.json\u2026");
-    ASSERT_TRUE(host->press("Save"));
+    view->importConfig();
+    view->save();
 
     EXPECT_EQ(onDisk().passcodeSHA256, "");
     EXPECT_FALSE(onDisk().accepts("1234"));
     EXPECT_EQ(onDisk().message, "No code here");
-    EXPECT_EQ(notice(), "Saved");
+    EXPECT_EQ(view->notice(), "Saved");
 }
 
 TEST_F(SettingsViewTest, ACancelledImportChangesNothing) {
     open();
-    host->setText("Message", "Edited");
-    host->press("Save");
-    host->setText("Bedtime (HH:mm)", "21:00");
-    desktop.windowSystem().setOpenPanelAnswer(std::nullopt);
+    view->setMessage("Edited");
+    view->save();
+    view->setStart("21:00");
+    chooserAnswer = std::nullopt;
     const SleepConfig before = view->config();
 
-    ASSERT_TRUE(host->press("Import config.json\u2026"));
-    EXPECT_EQ(desktop.windowSystem().openPanels().size(), 1u);
+    view->importConfig();
+    EXPECT_EQ(chooserRuns, 1);
     EXPECT_EQ(view->config(), before);
-    EXPECT_EQ(notice(), "Saved");
+    EXPECT_EQ(view->notice(), "Saved");
 }
 
-TEST_F(SettingsViewTest, TurningTheToggleOnOrOffRegistersAndLeavesTheNoticeAlone) {
-    open();
-    host->press("Save");
-    auto& loginItems = desktop.loginItemService();
+TEST_F(SettingsViewTest, WithoutAChooserImportDoesNothing) {
+    writeConfig(R"({"message": "Mine"})");
+    SettingsView form([this] { return configPath; }, loginItem, nullptr);
+    form.importConfig();
+    EXPECT_EQ(form.config().message, "Mine");
+    EXPECT_EQ(form.notice(), "");
+}
 
-    ASSERT_TRUE(host->setOn(SettingsView::LoginRow, true));
-    EXPECT_TRUE(row(SettingsView::LoginRow).on);
-    EXPECT_EQ(loginItems.registerCalls(), 1);
-    EXPECT_EQ(loginItems.status(), LoginItemStatus::Enabled);
+// ---------------------------------------------------------------------------------------------
+// Launch at login
 
-    ASSERT_TRUE(host->setOn(SettingsView::LoginRow, false));
-    EXPECT_FALSE(row(SettingsView::LoginRow).on);
-    EXPECT_EQ(loginItems.unregisterCalls(), 1);
-    EXPECT_EQ(loginItems.status(), LoginItemStatus::NotRegistered);
+// The real autostart entry in a temporary configuration folder.
+class SettingsViewAutostartTest : public SettingsViewTest {
+protected:
+    TemporaryFolder configHome;
+    AutostartLoginItem autostart{configHome.path(), "/usr/bin/vesperlock"};
+    fs::path entry() const { return configHome / "autostart" / "vesperlock.desktop"; }
+};
 
-    // The status is read only when the form is built, never after a success.
-    EXPECT_EQ(loginItems.statusCalls(), 3);
-    EXPECT_EQ(notice(), "Saved");
+TEST_F(SettingsViewAutostartTest, TheSwitchWritesAndRemovesTheEntryAndLeavesTheNoticeAlone) {
+    open(autostart);
+    view->save();
+    ASSERT_FALSE(view->login());
 
-    // A value that does not change runs nothing.
+    view->setLogin(true);
+    EXPECT_TRUE(view->login());
+    EXPECT_TRUE(fs::is_regular_file(entry()));
+    EXPECT_EQ(autostart.status(), Status::Enabled);
+
     view->setLogin(false);
-    EXPECT_EQ(loginItems.registerCalls() + loginItems.unregisterCalls(), 2);
+    EXPECT_FALSE(view->login());
+    EXPECT_FALSE(fs::exists(entry()));
+    EXPECT_EQ(view->notice(), "Saved");
 }
 
-TEST_F(SettingsViewTest, AFailedRegistrationIsShownAndTheToggleFollowsTheStatus) {
-    auto& loginItems = desktop.loginItemService();
-    loginItems.setRegisterFailure("Could not write the autostart entry");
-    open();
-
-    host->setOn(SettingsView::LoginRow, true);
-    EXPECT_EQ(notice(), "Could not write the autostart entry");
-    EXPECT_FALSE(row(SettingsView::LoginRow).on);
-    // The correction runs the handler once more, for off, which succeeds quietly.
-    EXPECT_EQ(loginItems.registerCalls(), 1);
-    EXPECT_EQ(loginItems.unregisterCalls(), 1);
+TEST_F(SettingsViewAutostartTest, AnExistingEntryTurnsTheSwitchOn) {
+    ASSERT_EQ(autostart.registerItem(), std::nullopt);
+    open(autostart);
+    EXPECT_TRUE(view->login());
+    view->setLogin(false);
+    EXPECT_FALSE(fs::exists(entry()));
 }
 
-TEST_F(SettingsViewTest, AFailedRegistrationOfAnEnabledItemKeepsTheToggleOn) {
-    auto& loginItems = desktop.loginItemService();
-    open();
-    loginItems.setStatus(LoginItemStatus::Enabled);
-    loginItems.setRegisterFailure("Already there, but could not update it");
-
-    host->setOn(SettingsView::LoginRow, true);
-    EXPECT_EQ(notice(), "Already there, but could not update it");
-    EXPECT_TRUE(row(SettingsView::LoginRow).on);
-    EXPECT_EQ(loginItems.registerCalls(), 1);
-    EXPECT_EQ(loginItems.unregisterCalls(), 0);
+TEST_F(SettingsViewAutostartTest, AValueThatDoesNotChangeRunsNothing) {
+    open(autostart);
+    // Registered behind the form's back: switching off again must not remove it.
+    ASSERT_EQ(autostart.registerItem(), std::nullopt);
+    view->setLogin(false);
+    EXPECT_TRUE(fs::exists(entry()));
+    EXPECT_EQ(view->notice(), "");
 }
 
-TEST_F(SettingsViewTest, AFailedUnregistrationTurnsTheToggleBackOnAndRegistersAgain) {
-    auto& loginItems = desktop.loginItemService();
-    loginItems.setStatus(LoginItemStatus::Enabled);
-    loginItems.setUnregisterFailure("Could not remove the autostart entry");
-    open();
+TEST_F(SettingsViewAutostartTest, AnUnwritableEntryIsShownAndTheSwitchStaysOff) {
+    // A file where the autostart folder must be.
+    TemporaryFolder::write(configHome / "autostart", "in the way");
+    open(autostart);
 
-    host->setOn(SettingsView::LoginRow, false);
-    EXPECT_EQ(notice(), "Could not remove the autostart entry");
-    EXPECT_TRUE(row(SettingsView::LoginRow).on);
-    EXPECT_EQ(loginItems.unregisterCalls(), 1);
-    EXPECT_EQ(loginItems.registerCalls(), 1);
+    view->setLogin(true);
+    EXPECT_FALSE(view->login());
+    EXPECT_NE(view->notice().find((configHome / "autostart").string()), std::string::npos)
+        << view->notice();
+    // The correction for off succeeds quietly and leaves the obstacle alone.
+    EXPECT_EQ(TemporaryFolder::read(configHome / "autostart"), "in the way");
 }
 
-TEST_F(SettingsViewTest, ADoubleFailureShowsTheSecondDescription) {
-    auto& loginItems = desktop.loginItemService();
-    loginItems.setRegisterFailure("first");
-    loginItems.setUnregisterFailure("second");
+TEST_F(SettingsViewTest, SuccessfulSwitchesDoNotReadTheStatusAgain) {
     open();
+    view->setLogin(true);
+    view->setLogin(false);
+    EXPECT_EQ(loginItem.statusCalls, 1);
+    EXPECT_EQ(loginItem.registerCalls, 1);
+    EXPECT_EQ(loginItem.unregisterCalls, 1);
+}
 
-    host->setOn(SettingsView::LoginRow, true);
-    EXPECT_EQ(notice(), "second");
-    EXPECT_FALSE(row(SettingsView::LoginRow).on);
-    EXPECT_EQ(loginItems.registerCalls(), 1);
-    EXPECT_EQ(loginItems.unregisterCalls(), 1);
+TEST_F(SettingsViewTest, AFailedSwitchIsShownAndTheSwitchFollowsTheReportedStatus) {
+    struct Script {
+        const char* name;
+        Status atOpening;
+        Status beforeSwitching;
+        std::optional<std::string> registerFailure;
+        std::optional<std::string> unregisterFailure;
+        bool switchTo;
+        std::string notice;
+        bool shown;
+        int registers;
+        int unregisters;
+    };
+    const Script scripts[] = {
+        // The correction runs once more, for off, which succeeds quietly.
+        {"registration fails", Status::NotRegistered, Status::NotRegistered,
+         "Could not write the autostart entry", std::nullopt, true,
+         "Could not write the autostart entry", false, 1, 1},
+        {"registration of an enabled item fails", Status::NotRegistered, Status::Enabled,
+         "Already there, but could not update it", std::nullopt, true,
+         "Already there, but could not update it", true, 1, 0},
+        {"unregistration fails", Status::Enabled, Status::Enabled, std::nullopt,
+         "Could not remove the autostart entry", false, "Could not remove the autostart entry",
+         true, 1, 1},
+        {"both fail", Status::NotRegistered, Status::NotRegistered, "first", "second", true,
+         "second", false, 1, 1},
+    };
+    for (const auto& script : scripts) {
+        SCOPED_TRACE(script.name);
+        FakeLoginItem item;
+        item.setStatus(script.atOpening);
+        open(item);
+        item.setStatus(script.beforeSwitching);
+        item.registerFailure = script.registerFailure;
+        item.unregisterFailure = script.unregisterFailure;
+
+        view->setLogin(script.switchTo);
+        EXPECT_EQ(view->notice(), script.notice);
+        EXPECT_EQ(view->login(), script.shown);
+        EXPECT_EQ(item.registerCalls, script.registers);
+        EXPECT_EQ(item.unregisterCalls, script.unregisters);
+        view.reset();
+    }
 }
 
 // A login item that fails every request and then reports the opposite of what was asked (it gives
 // in after ten calls, so a form that keeps bouncing fails the test instead of hanging it).
-class ContraryLoginItem final : public platform::LoginItemService {
+class ContraryLoginItem final : public platform::LoginItem {
 public:
-    LoginItemStatus status() const override { return status_; }
-    std::optional<platform::PlatformError> registerItem() override {
+    Status status() const override { return status_; }
+    std::optional<Error> registerItem() override {
         if (++calls > 10) {
             return std::nullopt;
         }
-        status_ = LoginItemStatus::NotRegistered;
-        return platform::PlatformError{"register " + std::to_string(calls)};
+        status_ = Status::NotRegistered;
+        return Error{"register " + std::to_string(calls)};
     }
-    std::optional<platform::PlatformError> unregisterItem() override {
+    std::optional<Error> unregisterItem() override {
         if (++calls > 10) {
             return std::nullopt;
         }
-        status_ = LoginItemStatus::Enabled;
-        return platform::PlatformError{"unregister " + std::to_string(calls)};
+        status_ = Status::Enabled;
+        return Error{"unregister " + std::to_string(calls)};
     }
     int calls = 0;
 
 private:
-    LoginItemStatus status_ = LoginItemStatus::NotRegistered;
+    Status status_ = Status::NotRegistered;
 };
 
-TEST_F(SettingsViewTest, AContraryPlatformCannotBounceTheToggleForever) {
+TEST_F(SettingsViewTest, AContraryPlatformCannotBounceTheSwitchForever) {
     ContraryLoginItem contrary;
-    SettingsView form([this] { return configPath; }, contrary, desktop.windowSystem());
+    open(contrary);
 
-    form.setLogin(true);
+    view->setLogin(true);
     EXPECT_EQ(contrary.calls, 2);
-    EXPECT_EQ(form.notice(), "unregister 2");
-    // The toggle shows what the platform reports last.
-    EXPECT_TRUE(form.login());
+    EXPECT_EQ(view->notice(), "unregister 2");
+    // The switch shows what the platform reports last.
+    EXPECT_TRUE(view->login());
 }
 
 } // namespace

@@ -64,11 +64,11 @@ bool desktopFileValidateInstalled() {
 }
 
 TEST_F(AutostartLoginItemTest, RegisterWritesAnEntryThatReadsBackAsEnabled) {
-    EXPECT_EQ(item.status(), LoginItemStatus::NotRegistered);
+    EXPECT_EQ(item.status(), LoginItem::Status::NotRegistered);
     ASSERT_EQ(item.registerItem(), std::nullopt);
 
     EXPECT_EQ(item.entryPath(), entry());
-    EXPECT_EQ(item.status(), LoginItemStatus::Enabled);
+    EXPECT_EQ(item.status(), LoginItem::Status::Enabled);
     EXPECT_EQ(TemporaryFolder::read(entry()), "[Desktop Entry]\n"
                                               "Type=Application\n"
                                               "Name=Vesperlock\n"
@@ -97,24 +97,24 @@ TEST_F(AutostartLoginItemTest, WrittenEntryPassesDesktopFileValidate) {
 TEST_F(AutostartLoginItemTest, StatusFollowsTheHiddenKeyOfTheMainGroup) {
     struct Case {
         const char* contents;
-        LoginItemStatus expected;
+        LoginItem::Status expected;
     };
     const Case cases[] = {
         {"[Desktop Entry]\nType=Application\nExec=/x\nHidden=true\n",
-         LoginItemStatus::NotRegistered},
-        {"[Desktop Entry]\nHidden = true\nExec=/x\n", LoginItemStatus::NotRegistered},
+         LoginItem::Status::NotRegistered},
+        {"[Desktop Entry]\nHidden = true\nExec=/x\n", LoginItem::Status::NotRegistered},
         {"# hidden by the session's settings\n[Desktop Entry]\r\nHidden=true\r\n",
-         LoginItemStatus::NotRegistered},
-        {"[Desktop Entry]\nExec=/x\nHidden=false\n", LoginItemStatus::Enabled},
-        {"[Desktop Entry]\nExec=/x\n#Hidden=true\n", LoginItemStatus::Enabled},
-        {"[Desktop Entry]\nExec=/x\nX-Hidden=true\nHiddenX=true\n", LoginItemStatus::Enabled},
+         LoginItem::Status::NotRegistered},
+        {"[Desktop Entry]\nExec=/x\nHidden=false\n", LoginItem::Status::Enabled},
+        {"[Desktop Entry]\nExec=/x\n#Hidden=true\n", LoginItem::Status::Enabled},
+        {"[Desktop Entry]\nExec=/x\nX-Hidden=true\nHiddenX=true\n", LoginItem::Status::Enabled},
         {"[Desktop Entry]\nExec=/x\n[Desktop Action stop]\nHidden=true\n",
-         LoginItemStatus::Enabled},
+         LoginItem::Status::Enabled},
         // GNOME's own switch for autostart entries.
         {"[Desktop Entry]\nExec=/x\nX-GNOME-Autostart-enabled=false\n",
-         LoginItemStatus::NotRegistered},
-        {"[Desktop Entry]\nExec=/x\nX-GNOME-Autostart-enabled=true\n", LoginItemStatus::Enabled},
-        {"", LoginItemStatus::Enabled},
+         LoginItem::Status::NotRegistered},
+        {"[Desktop Entry]\nExec=/x\nX-GNOME-Autostart-enabled=true\n", LoginItem::Status::Enabled},
+        {"", LoginItem::Status::Enabled},
     };
     fs::create_directories(home / "autostart");
     for (const auto& c : cases) {
@@ -126,10 +126,10 @@ TEST_F(AutostartLoginItemTest, StatusFollowsTheHiddenKeyOfTheMainGroup) {
 TEST_F(AutostartLoginItemTest, RegisterReplacesAHiddenEntry) {
     fs::create_directories(home / "autostart");
     TemporaryFolder::write(entry(), "[Desktop Entry]\nExec=/old\nHidden=true\n");
-    ASSERT_EQ(item.status(), LoginItemStatus::NotRegistered);
+    ASSERT_EQ(item.status(), LoginItem::Status::NotRegistered);
 
     ASSERT_EQ(item.registerItem(), std::nullopt);
-    EXPECT_EQ(item.status(), LoginItemStatus::Enabled);
+    EXPECT_EQ(item.status(), LoginItem::Status::Enabled);
     EXPECT_EQ(entryValue(entry(), "Hidden"), std::nullopt);
 }
 
@@ -138,7 +138,7 @@ TEST_F(AutostartLoginItemTest, UnregisterRemovesTheEntryAndAMissingOneIsNoError)
     ASSERT_EQ(item.unregisterItem(), std::nullopt);
     EXPECT_FALSE(fs::exists(entry()));
     EXPECT_TRUE(fs::is_directory(home / "autostart"));
-    EXPECT_EQ(item.status(), LoginItemStatus::NotRegistered);
+    EXPECT_EQ(item.status(), LoginItem::Status::NotRegistered);
 
     EXPECT_EQ(item.unregisterItem(), std::nullopt);
     AutostartLoginItem nowhere(home / "missing", "/usr/bin/vesperlock");
@@ -152,7 +152,7 @@ TEST_F(AutostartLoginItemTest, AFileWhereTheAutostartFolderMustBeFailsToRegister
     ASSERT_TRUE(error.has_value());
     EXPECT_NE(error->description.find((home / "autostart").string()), std::string::npos)
         << error->description;
-    EXPECT_EQ(item.status(), LoginItemStatus::NotRegistered);
+    EXPECT_EQ(item.status(), LoginItem::Status::NotRegistered);
     EXPECT_EQ(TemporaryFolder::read(home / "autostart"), "not a folder");
     // There is no entry to remove.
     EXPECT_EQ(item.unregisterItem(), std::nullopt);
@@ -161,7 +161,7 @@ TEST_F(AutostartLoginItemTest, AFileWhereTheAutostartFolderMustBeFailsToRegister
 TEST_F(AutostartLoginItemTest, AFolderWhereTheEntryMustBeFailsBothWays) {
     fs::create_directories(entry() / "inside");
 
-    EXPECT_EQ(item.status(), LoginItemStatus::NotRegistered);
+    EXPECT_EQ(item.status(), LoginItem::Status::NotRegistered);
     const auto registered = item.registerItem();
     ASSERT_TRUE(registered.has_value());
     EXPECT_NE(registered->description.find(entry().string()), std::string::npos)

@@ -1,0 +1,62 @@
+#include "app/ProcessSetup.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+
+#include <cstdio>
+#include <cstdlib>
+#include <pwd.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace vesperlock {
+
+namespace {
+void criticalOnly(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtCriticalMsg || type == QtFatalMsg) {
+        const QByteArray text = message.toLocal8Bit() + '\n';
+        std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), stderr);
+        std::fflush(stderr);
+    }
+}
+} // namespace
+
+void ProcessSetup::preferX11OnWayland() {
+    if (std::getenv("QT_QPA_PLATFORM") != nullptr) {
+        return;
+    }
+    const char* waylandDisplay = std::getenv("WAYLAND_DISPLAY");
+    const char* sessionType = std::getenv("XDG_SESSION_TYPE");
+    if (waylandDisplay != nullptr ||
+        (sessionType != nullptr && std::string_view(sessionType) == "wayland")) {
+        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    }
+}
+
+void ProcessSetup::quietQtMessages() {
+    qInstallMessageHandler(criticalOnly);
+}
+
+std::optional<std::string> ProcessSetup::environment(std::string_view name) {
+    if (const char* value = std::getenv(std::string(name).c_str())) {
+        return std::string(value);
+    }
+    if (name == "HOME") {
+        if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_dir) {
+            return std::string(entry->pw_dir);
+        }
+    }
+    return std::nullopt;
+}
+
+std::filesystem::path ProcessSetup::executablePath(const std::vector<std::string>& arguments) {
+    std::error_code error;
+    std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error && !arguments.empty()) {
+        path = std::filesystem::absolute(arguments.front(), error);
+    }
+    return path;
+}
+
+} // namespace vesperlock

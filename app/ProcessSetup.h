@@ -1,0 +1,27 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vesperlock {
+
+// What the process settles before the QApplication exists, and what it reads from its
+// surroundings.
+class ProcessSetup {
+public:
+    // A Wayland session runs through XWayland, since a Wayland client can neither stay above
+    // other windows nor choose its output. The user's own QT_QPA_PLATFORM wins.
+    static void preferX11OnWayland();
+    // Standard error carries nothing in normal operation: Qt's debug and warning chatter (a
+    // missing XDG_RUNTIME_DIR, an unknown font) is dropped; critical and fatal messages still show.
+    static void quietQtMessages();
+    // The environment, with HOME taken from the password database when it is unset.
+    static std::optional<std::string> environment(std::string_view name);
+    // The absolute path of the running program (for the autostart entry).
+    static std::filesystem::path executablePath(const std::vector<std::string>& arguments);
+};
+
+} // namespace vesperlock

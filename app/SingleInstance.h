@@ -1,0 +1,55 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+class QLocalServer;
+
+namespace vesperlock {
+
+// One running instance per user and configuration location. A later start finds the running one
+// through a local socket, asks it to show its settings window and ends instead of opening a second
+// set of overlays.
+class SingleInstance {
+public:
+    enum class Claim {
+        Primary,    // this process is now the running instance
+        HandedOver, // a running instance took the request; this process should end
+        Unguarded,  // no private socket could be had; run without the guard
+    };
+
+    // The request a later start sends, and the running instance's answer.
+    static constexpr const char* showSettingsRequest = "show-settings\n";
+    static constexpr const char* acknowledgement = "ok\n";
+
+    // The socket for this user and the configuration file at configLocation (made absolute): in
+    // runtimeDirectory when that is an absolute folder, else in a per-user folder of mode 0700
+    // under the temporary folder. None when that folder exists but is not private to this user.
+    static std::optional<std::filesystem::path>
+    socketPath(const std::filesystem::path& configLocation,
+               const std::optional<std::string>& runtimeDirectory);
+
+    explicit SingleInstance(std::filesystem::path socketPath);
+    ~SingleInstance();
+    SingleInstance(const SingleInstance&) = delete;
+    SingleInstance& operator=(const SingleInstance&) = delete;
+
+    // Hands the request to a running instance, or becomes the running instance; then every later
+    // start calls onShowSettings from the event loop. A socket left by a crashed instance is
+    // replaced.
+    Claim claim(std::function<void()> onShowSettings);
+
+private:
+    bool handOver();
+    bool listen();
+    void serveNextConnection();
+
+    std::filesystem::path socketPath_;
+    std::unique_ptr<QLocalServer> server_;
+    std::function<void()> onShowSettings_;
+};
+
+} // namespace vesperlock

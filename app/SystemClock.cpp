@@ -1,0 +1,28 @@
+#include "app/SystemClock.h"
+
+#include <QTimer>
+
+namespace vesperlock {
+
+Moment SystemClock::now() const {
+    const auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
+    return std::chrono::duration<double>(sinceEpoch).count();
+}
+
+void SystemClock::every(std::chrono::milliseconds interval, QObject* context,
+                        std::function<void()> action) {
+    auto* timer = new QTimer(context);
+    // A coarse timer may fire up to 5% late, which lets the system batch wakeups; a
+    // once-a-second check needs no better.
+    timer->setTimerType(Qt::CoarseTimer);
+    QObject::connect(timer, &QTimer::timeout, context, std::move(action));
+    timer->start(interval);
+}
+
+void SystemClock::after(std::chrono::milliseconds delay, QObject* context,
+                        std::function<void()> action) {
+    // Precise: a delayed step must never run before its deadline.
+    QTimer::singleShot(delay, Qt::PreciseTimer, context, std::move(action));
+}
+
+} // namespace vesperlock

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string_view>
+
+namespace vesperlock {
+
+// One diagnostic line on standard output (or error), newline added, in a single write(2), so a
+// reader of a pipe gets it whole and at once. A closed or broken output drops the line.
+void writeOutputLine(std::string_view line);
+void writeErrorLine(std::string_view line);
+
+} // namespace vesperlock

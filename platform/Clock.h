@@ -1,0 +1,28 @@
+#pragma once
+
+#include "core/Moment.h"
+
+#include <chrono>
+#include <functional>
+
+class QObject;
+
+namespace vesperlock::platform {
+
+// The one source of time and timers for the logic: the real clock runs on Qt's timers, tests
+// drive a manual one through a whole night in virtual time. Every timer is bound to a context
+// object and dies with it, as QTimer::singleShot's context does.
+class Clock {
+public:
+    virtual ~Clock() = default;
+
+    virtual Moment now() const = 0;
+    // Calls `action` every `interval` until `context` is destroyed.
+    virtual void every(std::chrono::milliseconds interval, QObject* context,
+                       std::function<void()> action) = 0;
+    // Calls `action` once, no earlier than `delay` from now, unless `context` is destroyed first.
+    virtual void after(std::chrono::milliseconds delay, QObject* context,
+                       std::function<void()> action) = 0;
+};
+
+} // namespace vesperlock::platform

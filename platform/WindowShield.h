@@ -1,0 +1,19 @@
+#pragma once
+
+class QWidget;
+
+namespace vesperlock::platform {
+
+// What it takes, beyond Qt, for a full-screen window to shield its screen: each backend
+// (platform/x11, later platform/macos) implements this in its own folder.
+class WindowShield {
+public:
+    // Before `window` is first shown: keep it on every desktop and out of the taskbar, pager and
+    // window switcher.
+    static void prepare(QWidget& window);
+    // A child of `parent` that paints what lies behind `parent`'s top-level window, blurred; it
+    // takes its picture just before that window is first shown.
+    static QWidget* makeBackdrop(QWidget* parent);
+};
+
+} // namespace vesperlock::platform

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QImage>
+
+namespace vesperlock::platform::x11 {
+
+// The frosted backdrop of an overlay, computed from a grab of the screen: without a compositor a
+// window cannot show what lies behind it, so it paints a blurred picture of it instead.
+class BackdropBlur {
+public:
+    // Downscales by 4, runs three box-blur passes of radius 6 and scales back up smoothly, so the
+    // result is about as soft as a 24-pixel blur at a fraction of the cost.
+    static QImage blur(const QImage& source);
+
+private:
+    static void boxBlurPass(QImage& image, int radius);
+};
+
+} // namespace vesperlock::platform::x11

@@ -1,0 +1,18 @@
+// The X11 shield (also through XWayland): extended window-manager hints set before mapping, and
+// a backdrop painted from a grab of the screen.
+#include "platform/WindowShield.h"
+
+#include "platform/x11/BackdropWidget.h"
+#include "platform/x11/X11WindowState.h"
+
+namespace vesperlock::platform {
+
+void WindowShield::prepare(QWidget& window) {
+    x11::X11WindowState::setUnmappedState(window, true, true);
+}
+
+QWidget* WindowShield::makeBackdrop(QWidget* parent) {
+    return new x11::BackdropWidget(parent);
+}
+
+} // namespace vesperlock::platform

@@ -1,0 +1,62 @@
+#include "platform/x11/X11WindowState.h"
+
+#include <QGuiApplication>
+#include <QWidget>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace vesperlock::platform::x11 {
+
+namespace {
+xcb_atom_t atom(xcb_connection_t* connection, const char* name) {
+    const xcb_intern_atom_cookie_t cookie =
+        xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
+    if (!reply) {
+        return XCB_ATOM_NONE;
+    }
+    const xcb_atom_t result = reply->atom;
+    free(reply);
+    return result;
+}
+
+xcb_connection_t* connection() {
+    auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+} // namespace
+
+bool X11WindowState::available() {
+    return connection() != nullptr;
+}
+
+void X11WindowState::setUnmappedState(QWidget& window, bool allDesktops, bool skipTaskbar) {
+    xcb_connection_t* c = connection();
+    if (!c || (!allDesktops && !skipTaskbar)) {
+        return;
+    }
+    const auto id = static_cast<xcb_window_t>(window.winId());
+    std::vector<xcb_atom_t> states;
+    if (allDesktops) {
+        states.push_back(atom(c, "_NET_WM_STATE_STICKY"));
+    }
+    if (skipTaskbar) {
+        states.push_back(atom(c, "_NET_WM_STATE_SKIP_TASKBAR"));
+        states.push_back(atom(c, "_NET_WM_STATE_SKIP_PAGER"));
+    }
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, atom(c, "_NET_WM_STATE"), XCB_ATOM_ATOM, 32,
+                        static_cast<std::uint32_t>(states.size()), states.data());
+    if (allDesktops) {
+        const std::uint32_t everyDesktop = 0xFFFFFFFF;
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, atom(c, "_NET_WM_DESKTOP"),
+                            XCB_ATOM_CARDINAL, 32, 1, &everyDesktop);
+    }
+    xcb_flush(c);
+}
+
+} // namespace vesperlock::platform::x11

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QtGlobal>
+
+class QWidget;
+
+namespace vesperlock::platform::x11 {
+
+// Extended window-manager hints set on an X11 window before it is mapped (Qt merges its own
+// _NET_WM_STATE atoms, such as ABOVE and FULLSCREEN, into the property when it maps the window).
+class X11WindowState {
+public:
+    // Whether the application runs on X11 (directly or through XWayland).
+    static bool available();
+    // _NET_WM_STATE_STICKY and _NET_WM_DESKTOP 0xFFFFFFFF: shown on every desktop.
+    // _NET_WM_STATE_SKIP_TASKBAR and _NET_WM_STATE_SKIP_PAGER: no taskbar, pager or switcher entry.
+    static void setUnmappedState(QWidget& window, bool allDesktops, bool skipTaskbar);
+};
+
+} // namespace vesperlock::platform::x11

@@ -1,0 +1,69 @@
+#include "tests/support/ManualClock.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+
+#include <algorithm>
+
+namespace vesperlock::test {
+
+void ManualClock::every(std::chrono::milliseconds interval, QObject* context,
+                        std::function<void()> action) {
+    const double seconds = std::chrono::duration<double>(interval).count();
+    add(seconds, seconds, context, std::move(action));
+}
+
+void ManualClock::after(std::chrono::milliseconds delay, QObject* context,
+                        std::function<void()> action) {
+    add(std::chrono::duration<double>(delay).count(), 0, context, std::move(action));
+}
+
+void ManualClock::add(double delay, double interval, QObject* context,
+                      std::function<void()> action) {
+    timers_.push_back(Timer{context, now_ + delay, interval, nextOrder_++, std::move(action)});
+}
+
+std::size_t ManualClock::pendingCount() const {
+    return static_cast<std::size_t>(
+        std::ranges::count_if(timers_, [](const Timer& timer) { return !timer.context.isNull(); }));
+}
+
+bool ManualClock::fireNext(Moment limit) {
+    std::erase_if(timers_, [](const Timer& timer) { return timer.context.isNull(); });
+    auto earliest = std::ranges::min_element(timers_, [](const Timer& a, const Timer& b) {
+        return a.due < b.due || (a.due == b.due && a.order < b.order);
+    });
+    if (earliest == timers_.end() || earliest->due > limit) {
+        return false;
+    }
+    now_ = std::max(now_, earliest->due);
+    std::function<void()> action = earliest->action;
+    if (earliest->interval > 0) {
+        earliest->due += earliest->interval;
+    } else {
+        timers_.erase(earliest);
+    }
+    action();
+    // Windows an action let go of (deleteLater) go now, as the event loop would let them.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return true;
+}
+
+void ManualClock::advanceTo(Moment moment) {
+    while (fireNext(moment)) {
+    }
+    now_ = std::max(now_, moment);
+}
+
+bool ManualClock::advanceUntil(const std::function<bool()>& done, double seconds) {
+    const Moment limit = now_ + seconds;
+    while (!done()) {
+        if (!fireNext(limit)) {
+            now_ = std::max(now_, limit);
+            return done();
+        }
+    }
+    return true;
+}
+
+} // namespace vesperlock::test

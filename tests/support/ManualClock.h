@@ -1,0 +1,57 @@
+#pragma once
+
+#include "platform/Clock.h"
+
+#include <QPointer>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace vesperlock::test {
+
+// Virtual time: timers fire only when a test moves the clock on, in the order they fall due, so
+// a whole night (or a 64-second self-verification) runs in milliseconds. A timer whose context
+// object is gone never fires, as with Qt's own timers.
+class ManualClock : public platform::Clock {
+public:
+    // 2024-01-15 12:00:00 UTC.
+    static constexpr Moment noon = 1705320000.0;
+
+    explicit ManualClock(Moment start = noon) : now_(start) {}
+
+    Moment now() const override { return now_; }
+    void every(std::chrono::milliseconds interval, QObject* context,
+               std::function<void()> action) override;
+    void after(std::chrono::milliseconds delay, QObject* context,
+               std::function<void()> action) override;
+
+    // Jumps to `moment` without firing anything (the system clock was set).
+    void setNow(Moment moment) { now_ = moment; }
+    // Moves on by `seconds`, firing every timer that falls due on the way.
+    void advance(double seconds) { advanceTo(now_ + seconds); }
+    void advanceTo(Moment moment);
+    // Moves on timer by timer until `done` holds after a firing, for at most `seconds`; whether
+    // it came to hold.
+    bool advanceUntil(const std::function<bool()>& done, double seconds);
+    // Timers that would still fire.
+    std::size_t pendingCount() const;
+
+private:
+    struct Timer {
+        QPointer<QObject> context;
+        Moment due = 0;
+        double interval = 0; // 0: fires once
+        std::uint64_t order = 0;
+        std::function<void()> action;
+    };
+    void add(double delay, double interval, QObject* context, std::function<void()> action);
+    // Fires the earliest timer due at or before `limit`; false when there is none.
+    bool fireNext(Moment limit);
+
+    Moment now_;
+    std::uint64_t nextOrder_ = 0;
+    std::vector<Timer> timers_;
+};
+
+} // namespace vesperlock::test

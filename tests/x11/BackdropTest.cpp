@@ -1,0 +1,64 @@
+#include "platform/WindowShield.h"
+#include "platform/x11/BackdropBlur.h"
+#include "platform/x11/BackdropWidget.h"
+
+#include <QColor>
+#include <QImage>
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace vesperlock::platform::x11 {
+namespace {
+
+TEST(BackdropBlurTest, NothingGivesNothing) {
+    EXPECT_TRUE(BackdropBlur::blur(QImage()).isNull());
+}
+
+TEST(BackdropBlurTest, AFlatPictureKeepsItsSizeAndColour) {
+    // Sizes that do not divide by the downscale, down to less than one scaled pixel.
+    for (const QSize size : {QSize(200, 120), QSize(203, 121), QSize(3, 2)}) {
+        QImage flat(size, QImage::Format_RGB32);
+        flat.fill(QColor(40, 80, 120));
+        const QImage blurred = BackdropBlur::blur(flat);
+        EXPECT_EQ(blurred.size(), size) << size.width() << "x" << size.height();
+        EXPECT_EQ(QColor(blurred.pixel(size.width() / 2, size.height() / 2)), QColor(40, 80, 120))
+            << size.width() << "x" << size.height();
+    }
+}
+
+TEST(BackdropBlurTest, AnEdgeBecomesAGradient) {
+    QImage edge(400, 100, QImage::Format_RGB32);
+    edge.fill(Qt::black);
+    for (int y = 0; y < edge.height(); ++y) {
+        for (int x = 200; x < edge.width(); ++x) {
+            edge.setPixel(x, y, qRgb(255, 255, 255));
+        }
+    }
+    const QImage soft = BackdropBlur::blur(edge);
+    const int middle = qGray(soft.pixel(200, 50));
+    EXPECT_GT(middle, 60);
+    EXPECT_LT(middle, 195);
+    EXPECT_LT(qGray(soft.pixel(5, 50)), 20);
+    EXPECT_GT(qGray(soft.pixel(395, 50)), 235);
+}
+
+TEST(BackdropWidgetTest, WithNothingToGrabItPaintsTheFallbackColour) {
+    // Beyond every screen there is nothing to grab (the offscreen screens themselves hand out
+    // uninitialised pictures).
+    QWidget window;
+    window.setGeometry(-5000, -5000, 200, 150);
+    QWidget* backdrop = WindowShield::makeBackdrop(&window);
+    backdrop->setGeometry(window.rect());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    const QImage painted = backdrop->grab().toImage();
+    ASSERT_FALSE(painted.isNull());
+    EXPECT_EQ(QColor(painted.pixel(100, 75)), BackdropWidget::fallbackColor());
+    EXPECT_NE(QColor(painted.pixel(100, 75)), QColor(Qt::black));
+}
+
+} // namespace
+} // namespace vesperlock::platform::x11
