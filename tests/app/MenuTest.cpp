@@ -1,11 +1,11 @@
 #include "tests/app/AppFixture.h"
 
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QWindow>
 
 namespace vesperlock::test {
 namespace {
@@ -91,12 +91,11 @@ TEST_F(MenuTest, SettingsOpenedUnderTheOverlayLeaveTheKeyboardToTheCodeField) {
     launch();
     ASSERT_TRUE(choose("Settings\u2026"));
     QLineEdit* field = delegate->overlay().field();
-    QElapsedTimer waited;
-    waited.start();
-    while (QApplication::focusWidget() != field && waited.elapsed() < 2000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
+    // Every activation request has been handled once the window system has been quiet a while.
+    QTest::qWait(300);
     EXPECT_EQ(QApplication::focusWidget(), field);
+    EXPECT_EQ(QGuiApplication::focusWindow(),
+              delegate->overlay().windows().front()->windowHandle());
     EXPECT_TRUE(delegate->settingsWindow()->isVisible());
 }
 

@@ -3,8 +3,11 @@
 #include <QGuiApplication>
 #include <QLayout>
 #include <QSignalSpy>
+#include <QWindow>
 
 #include <cctype>
+#include <cmath>
+#include <string_view>
 
 namespace vesperlock::test {
 namespace {
@@ -31,31 +34,101 @@ QColor withAlpha(QColor color, double alpha) {
     return color;
 }
 
-TEST_F(OverlayContentTest, FiveRowsWithTheirTextsSizesWeightsAndColours) {
+TEST_F(OverlayContentTest, TheNumbersAUserSeesInOneTable) {
+    overlay.config.message = "A message long enough to be the widest row of them all";
+    overlay.show();
+    for (OverlayWindow* made : overlay.windows()) {
+        made->layout()->activate();
+    }
+    QApplication::processEvents();
+
+    QLabel* clock = overlay.clockLabel();
+    QLabel* message = overlay.messageLabel();
+    QLabel* hint = overlay.hintLabel();
+    QLineEdit* field = overlay.field();
+    QLabel* quitHint = overlay.quitHintLabel();
+    const auto inWindow = [this](const QWidget* widget) {
+        return QRect(widget->mapTo(&window(0), QPoint(0, 0)), widget->size());
+    };
+    // The gap between a row and the next one, and a row's centre across the screen.
+    const auto gap = [&](const QWidget* above, const QWidget* below) {
+        return inWindow(below).top() - (inWindow(above).bottom() + 1);
+    };
+    const auto centreX = [&](const QWidget* row) {
+        const QRect r = inWindow(row);
+        return r.left() + r.width() / 2.0;
+    };
+    // In hundredths, as a person gives an alpha; the colour holds it in 8 bits.
+    const auto alpha = [](const QWidget* widget, QPalette::ColorRole role) {
+        return std::round(widget->palette().color(role).alpha() / 255.0 * 100) / 100;
+    };
+    const double columnCentreY = (inWindow(clock).top() + inWindow(quitHint).bottom() + 1) / 2.0;
+
+    struct Number {
+        const char* what;
+        double shown;
+        double expected;
+    };
+    const Number numbers[] = {
+        {"clock size", double(clock->font().pixelSize()), 96},
+        {"clock weight", double(clock->font().weight()), QFont::Thin},
+        {"clock alpha", alpha(clock, QPalette::WindowText), 0.95},
+        {"message size", double(message->font().pixelSize()), 34},
+        {"message weight", double(message->font().weight()), QFont::Medium},
+        {"message alpha", alpha(message, QPalette::WindowText), 0.9},
+        {"hint size", double(hint->font().pixelSize()), 14},
+        {"hint weight", double(hint->font().weight()), QFont::Normal},
+        {"hint alpha", alpha(hint, QPalette::WindowText), 0.5},
+        {"field size", double(field->font().pixelSize()), 18},
+        {"field weight", double(field->font().weight()), QFont::Normal},
+        {"field width", double(field->width()), 260},
+        {"quit hint size", double(quitHint->font().pixelSize()), 12},
+        {"quit hint weight", double(quitHint->font().weight()), QFont::Normal},
+        {"quit hint alpha", alpha(quitHint, QPalette::WindowText), 0.3},
+        {"gap clock-message", double(gap(clock, message)), 18},
+        {"gap message-hint", double(gap(message, hint)), 34},
+        {"gap hint-field", double(gap(hint, field)), 18},
+        {"gap field-quit hint", double(gap(field, quitHint)), 28},
+        {"clock centre x", centreX(clock), 640},
+        {"message centre x", centreX(message), 640},
+        {"hint centre x", centreX(hint), 640},
+        {"field centre x", centreX(field), 640},
+        {"quit hint centre x", centreX(quitHint), 640},
+        {"column centre y", columnCentreY, 400},
+        {"dimming alpha, first screen", alpha(window(0).dimming(), QPalette::Window), 0.55},
+        {"dimming alpha, second screen", alpha(window(1).dimming(), QPalette::Window), 0.55},
+        {"first window x", double(window(0).x()), 0},
+        {"first window y", double(window(0).y()), 0},
+        {"first window width", double(window(0).width()), 1280},
+        {"first window height", double(window(0).height()), 800},
+        {"second window x", double(window(1).x()), 1280},
+        {"second window y", double(window(1).y()), 0},
+        {"second window width", double(window(1).width()), 800},
+        {"second window height", double(window(1).height()), 600},
+    };
+    for (const Number& number : numbers) {
+        // Centres may fall on half a pixel.
+        EXPECT_NEAR(number.shown, number.expected, 1) << number.what;
+        if (std::string_view(number.what).find("centre") == std::string_view::npos) {
+            EXPECT_DOUBLE_EQ(number.shown, number.expected) << number.what;
+        }
+    }
+}
+
+TEST_F(OverlayContentTest, FiveRowsWithTheirTextsAndLooks) {
     overlay.config.message = "Time to sleep";
     overlay.show();
 
-    struct Row {
-        QWidget* widget;
-        QString text;
-        int pixelSize;
-        QFont::Weight weight;
-        double alpha;
+    const std::pair<QLabel*, QString> labels[] = {
+        {overlay.clockLabel(), "23:45"},
+        {overlay.messageLabel(), "Time to sleep"},
+        {overlay.hintLabel(), "Enter your code for 5 more minutes"},
+        {overlay.quitHintLabel(), "Stuck? Press ⌘Q to quit Vesperlock"},
     };
-    const Row rows[] = {
-        {overlay.clockLabel(), "23:45", 96, QFont::Thin, 0.95},
-        {overlay.messageLabel(), "Time to sleep", 34, QFont::Medium, 0.9},
-        {overlay.hintLabel(), "Enter your code for 5 more minutes", 14, QFont::Normal, 0.5},
-        {overlay.quitHintLabel(), "Stuck? Press ⌘Q to quit Vesperlock", 12, QFont::Normal, 0.3},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.text.toStdString());
-        auto* label = qobject_cast<QLabel*>(row.widget);
-        ASSERT_NE(label, nullptr);
-        EXPECT_EQ(label->text(), row.text);
-        EXPECT_EQ(label->font().pixelSize(), row.pixelSize);
-        EXPECT_EQ(label->font().weight(), row.weight);
-        EXPECT_EQ(label->palette().color(QPalette::WindowText), withAlpha(Qt::white, row.alpha));
+    for (const auto& [label, text] : labels) {
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_EQ(label->text(), text);
+        EXPECT_EQ(label->palette().color(QPalette::WindowText).rgb(), qRgb(255, 255, 255));
         EXPECT_EQ(label->alignment(), Qt::AlignCenter);
         EXPECT_FALSE(label->autoFillBackground());
         EXPECT_EQ(label->frameShape(), QFrame::NoFrame);
@@ -67,36 +140,7 @@ TEST_F(OverlayContentTest, FiveRowsWithTheirTextsSizesWeightsAndColours) {
     EXPECT_EQ(field->echoMode(), QLineEdit::Password);
     EXPECT_EQ(field->placeholderText(), "Unlock code");
     EXPECT_EQ(field->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
-    EXPECT_EQ(field->font().pixelSize(), 18);
-    EXPECT_EQ(field->font().weight(), QFont::Normal);
-    EXPECT_EQ(field->width(), 260);
     EXPECT_FALSE(field->testAttribute(Qt::WA_MacShowFocusRect));
-}
-
-TEST_F(OverlayContentTest, RowsAreCentredWithTheirGaps) {
-    overlay.config.message = "A message long enough to be the widest row of them all";
-    overlay.show();
-    window(0).layout()->activate();
-    QApplication::processEvents();
-
-    const QWidget* rows[] = {overlay.clockLabel(), overlay.messageLabel(), overlay.hintLabel(),
-                             overlay.field(), overlay.quitHintLabel()};
-    const int gaps[] = {18, 34, 18, 28};
-    const auto inWindow = [this](const QWidget* widget) {
-        return QRect(widget->mapTo(&window(0), QPoint(0, 0)), widget->size());
-    };
-    for (std::size_t i = 0; i + 1 < std::size(rows); ++i) {
-        const QRect above = inWindow(rows[i]);
-        const QRect below = inWindow(rows[i + 1]);
-        EXPECT_EQ(below.top() - (above.bottom() + 1), gaps[i]) << "gap after row " << i;
-    }
-    for (const QWidget* row : rows) {
-        const QRect r = inWindow(row);
-        EXPECT_NEAR(r.left() + r.width() / 2.0, 640, 1) << "centred across the screen";
-    }
-    const int top = inWindow(rows[0]).top();
-    const int bottom = inWindow(rows[4]).bottom() + 1;
-    EXPECT_NEAR((top + bottom) / 2.0, 400, 1) << "centred down the screen";
 }
 
 TEST_F(OverlayContentTest, HintTellsWhetherACodeIsSet) {
@@ -166,8 +210,17 @@ TEST_F(OverlayContentTest, AnotherWindowOfTheApplicationHandsTheKeyboardBack) {
     QWidget other;
     other.show();
     for (QWidget* activated : {static_cast<QWidget*>(&window(1)), &other}) {
+        QWindow* taken = activated->windowHandle();
+        bool tookIt = false;
+        const auto watch = QObject::connect(qApp, &QGuiApplication::focusWindowChanged, &overlay,
+                                            [&](QWindow* focus) { tookIt |= focus == taken; });
         activated->activateWindow();
-        EXPECT_TRUE(eventually([&] { return QApplication::focusWidget() == overlay.field(); }));
+        EXPECT_TRUE(eventually([&] {
+            return tookIt && QGuiApplication::focusWindow() == window(0).windowHandle() &&
+                   QApplication::focusWidget() == overlay.field();
+        })) << "the keyboard went to the other window ("
+            << tookIt << ") and came back";
+        QObject::disconnect(watch);
     }
 }
 

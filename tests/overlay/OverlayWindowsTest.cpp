@@ -53,9 +53,7 @@ TEST_F(OverlayWindowsTest, EveryScreenIsBlurredAndDimmedEdgeToEdge) {
         EXPECT_EQ(made.backdrop()->geometry(), made.rect());
         EXPECT_EQ(made.dimming()->geometry(), made.backdrop()->rect());
         EXPECT_TRUE(made.dimming()->autoFillBackground());
-        const QColor dim = made.dimming()->palette().color(QPalette::Window);
-        EXPECT_EQ(dim.rgb(), qRgb(0, 0, 0));
-        EXPECT_EQ(dim.alpha(), 140); // 0.55 of 255
+        EXPECT_EQ(made.dimming()->palette().color(QPalette::Window).rgb(), qRgb(0, 0, 0));
         // What the window shows is darker than the backdrop under it: the dimming is painted.
         const QImage shown = made.grab().toImage();
         EXPECT_LT(qGray(shown.pixel(5, 5)), 20);
