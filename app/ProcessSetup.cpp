@@ -4,7 +4,9 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <cstdlib>
 #include <pwd.h>
 #include <system_error>
@@ -21,6 +23,20 @@ void criticalOnly(QtMsgType type, const QMessageLogContext&, const QString& mess
     }
 }
 } // namespace
+
+void ProcessSetup::reopenClosedStandardDescriptors() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) {
+            continue;
+        }
+        // The lowest free descriptor is the one just found closed.
+        const int null = ::open("/dev/null", O_RDWR);
+        if (null >= 0 && null != fd) {
+            ::dup2(null, fd);
+            ::close(null);
+        }
+    }
+}
 
 void ProcessSetup::preferX11OnWayland() {
     if (std::getenv("QT_QPA_PLATFORM") != nullptr) {

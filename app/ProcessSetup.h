@@ -12,6 +12,10 @@ namespace vesperlock {
 // surroundings.
 class ProcessSetup {
 public:
+    // Reopens any closed descriptor among 0, 1 and 2 on /dev/null, before anything else opens a
+    // file or a connection: the X connection would otherwise get descriptor 1, and the first
+    // output line would go into the X protocol stream.
+    static void reopenClosedStandardDescriptors();
     // A Wayland session runs through XWayland, since a Wayland client can neither stay above
     // other windows nor choose its output. The user's own QT_QPA_PLATFORM wins.
     static void preferX11OnWayland();

@@ -16,6 +16,7 @@
 using namespace vesperlock;
 
 int main(int argc, char** argv) {
+    ProcessSetup::reopenClosedStandardDescriptors();
     // The arguments as given, before Qt takes its own options out of them.
     const std::vector<std::string> arguments(argv, argv + argc);
     // Output lines to a closed pipe (a terminal that went away) must not end the enforcement.

@@ -1,6 +1,7 @@
 #include "core/OutputLine.h"
 
 #include <cerrno>
+#include <poll.h>
 #include <string>
 #include <unistd.h>
 
@@ -10,6 +11,13 @@ namespace {
 void writeLine(int fd, std::string_view line) {
     std::string text(line);
     text += '\n';
+    // A reader that is gone or stuck must not stall enforcement: when the output cannot take
+    // the line at once, the line is dropped whole. A free pipe slot takes a short line in one
+    // piece, so a line is never cut in half.
+    pollfd ready{fd, POLLOUT, 0};
+    if (::poll(&ready, 1, 0) != 1 || (ready.revents & POLLOUT) == 0) {
+        return;
+    }
     const char* data = text.data();
     std::size_t left = text.size();
     while (left > 0) {

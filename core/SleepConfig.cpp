@@ -95,12 +95,19 @@ std::optional<std::string> readRegularFile(const std::filesystem::path& path) {
     }
     std::optional<std::string> bytes;
     struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+        static_cast<std::uintmax_t>(info.st_size) <= SleepConfig::maximumFileSize) {
         bytes.emplace();
         bytes->reserve(static_cast<std::size_t>(info.st_size));
         char buffer[16384];
         for (;;) {
             const ssize_t count = ::read(fd, buffer, sizeof buffer);
+            if (count > 0 && bytes->size() + static_cast<std::size_t>(count) >
+                                 SleepConfig::maximumFileSize) {
+                // It grew while being read: as unreadable as a file too large from the start.
+                bytes.reset();
+                break;
+            }
             if (count > 0) {
                 bytes->append(buffer, static_cast<std::size_t>(count));
             } else if (count == 0) {

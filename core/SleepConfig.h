@@ -47,6 +47,9 @@ struct SleepConfig {
     // The five members, as they are.
     nlohmann::json encode() const;
 
+    // A larger file is not read at all: it counts as unreadable.
+    static constexpr std::uintmax_t maximumFileSize = 1024 * 1024;
+
     // Never fails: anything unreadable or not a JSON object gives the default record.
     static SleepConfig load(const std::filesystem::path& path);
     // Writes the record pretty-printed with sorted keys, atomically; nullopt on success.

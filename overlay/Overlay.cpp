@@ -6,7 +6,10 @@
 #include "overlay/OverlayWindow.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QFontMetrics>
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
@@ -70,6 +73,26 @@ QLabel* makeLabel(const QString& text, const QFont& font, const QColor& color) {
     return label;
 }
 
+// The message on one line that fits the screen, cut short with an ellipsis where it would not:
+// a very long message must not push the code field off the screen.
+QString fittedMessage(const std::string& message, const QFont& font, int screenWidth) {
+    // No screen shows more than this many characters on a line; measuring more costs time.
+    constexpr qsizetype longestShown = 1000;
+    const QString head = QString::fromStdString(message.substr(0, 4 * longestShown));
+    QString text = head.left(longestShown);
+    for (QChar& c : text) {
+        if (c == '\n' || c == '\r' || c == '\t') {
+            c = ' ';
+        }
+    }
+    if (message.size() > 4 * std::size_t(longestShown) || head.size() > longestShown) {
+        text += QChar(0x2026);
+    }
+    const int margin = 48;
+    return QFontMetrics(font).elidedText(text, Qt::ElideRight,
+                                         std::max(1, screenWidth - 2 * margin));
+}
+
 QString hintFor(const SleepConfig& config) {
     if (config.passcodeSHA256.empty()) {
         return QString::fromUtf8(Overlay::noCodeHint);
@@ -79,10 +102,39 @@ QString hintFor(const SleepConfig& config) {
 
 } // namespace
 
+namespace {
+std::vector<QScreen*> screensPrimaryFirst() {
+    std::vector<QScreen*> screens;
+    QScreen* primary = QGuiApplication::primaryScreen();
+    if (primary != nullptr) {
+        screens.push_back(primary);
+    }
+    for (QScreen* screen : QGuiApplication::screens()) {
+        if (screen != primary) {
+            screens.push_back(screen);
+        }
+    }
+    return screens;
+}
+} // namespace
+
 Overlay::Overlay(const platform::Clock& clock, QObject* parent) : QObject(parent), clock_(clock) {
     connect(qApp, &QGuiApplication::focusWindowChanged, this, &Overlay::focusWindowChanged);
     connect(qApp, &QGuiApplication::applicationStateChanged, this,
             &Overlay::applicationStateChanged);
+    // Monitors attached, removed or resized while the overlay is up: cover the new set.
+    const auto watch = [this](QScreen* screen) {
+        connect(screen, &QScreen::geometryChanged, this, &Overlay::screensChanged);
+    };
+    for (QScreen* screen : QGuiApplication::screens()) {
+        watch(screen);
+    }
+    connect(qApp, &QGuiApplication::screenAdded, this, [this, watch](QScreen* screen) {
+        watch(screen);
+        screensChanged();
+    });
+    connect(qApp, &QGuiApplication::screenRemoved, this, &Overlay::screensChanged);
+    connect(qApp, &QGuiApplication::primaryScreenChanged, this, &Overlay::screensChanged);
 }
 
 Overlay::~Overlay() {
@@ -102,15 +154,8 @@ void Overlay::show() {
     if (!windows_.empty()) {
         return;
     }
-    std::vector<QScreen*> screens;
-    if (QScreen* primary = QGuiApplication::primaryScreen()) {
-        screens.push_back(primary);
-    }
-    for (QScreen* screen : QGuiApplication::screens()) {
-        if (screen != QGuiApplication::primaryScreen()) {
-            screens.push_back(screen);
-        }
-    }
+    closeModalDialogs();
+    const std::vector<QScreen*> screens = screensPrimaryFirst();
     for (std::size_t i = 0; i < screens.size(); ++i) {
         windows_.push_back(makeWindow(screens[i], i == 0));
         const QRect frame = screens[i]->geometry();
@@ -123,6 +168,16 @@ void Overlay::show() {
 OverlayWindow* Overlay::makeWindow(QScreen* screen, bool primary) {
     auto* window = new OverlayWindow(screen);
     connect(window, &OverlayWindow::quitRequested, this, &Overlay::quitRequested);
+    connect(window, &OverlayWindow::displaced, this, [this] {
+        // Once the window system has finished with the window: put it back right after.
+        if (!restorePending_) {
+            restorePending_ = true;
+            QTimer::singleShot(0, this, [this] {
+                restorePending_ = false;
+                restoreDisplaced();
+            });
+        }
+    });
     if (primary) {
         addContent(window->dimming());
     }
@@ -138,8 +193,9 @@ void Overlay::addContent(QWidget* area) {
     column->setSpacing(0);
 
     clockLabel_ = makeLabel(QString(), fontOf(96, QFont::Thin), white(0.95));
-    messageLabel_ =
-        makeLabel(QString::fromStdString(config.message), fontOf(34, QFont::Medium), white(0.9));
+    const QFont messageFont = fontOf(34, QFont::Medium);
+    messageLabel_ = makeLabel(fittedMessage(config.message, messageFont, area->window()->width()),
+                              messageFont, white(0.9));
     hintLabel_ = makeLabel(hintFor(config), fontOf(14, QFont::Normal), white(0.5));
     field_ = new CodeField;
     field_->setPlaceholderText(QStringLiteral("Unlock code"));
@@ -148,7 +204,9 @@ void Overlay::addContent(QWidget* area) {
     field_->setFixedWidth(260);
     field_->setAttribute(Qt::WA_MacShowFocusRect, false);
     connect(field_, &QLineEdit::returnPressed, this, &Overlay::submit);
-    quitHintLabel_ = makeLabel(QStringLiteral("Stuck? Press ⌘Q to quit Vesperlock"),
+    // The key as this platform names it: Ctrl+Q here, ⌘Q on a Mac.
+    const QString quitKey = QKeySequence(Qt::CTRL | Qt::Key_Q).toString(QKeySequence::NativeText);
+    quitHintLabel_ = makeLabel(QStringLiteral("Stuck? Press %1 to quit Vesperlock").arg(quitKey),
                                fontOf(12, QFont::Normal), white(0.3));
 
     const std::pair<QWidget*, int> rows[] = {
@@ -181,7 +239,67 @@ void Overlay::hide() {
     quitHintLabel_ = nullptr;
 }
 
+bool Overlay::matchesScreens() const {
+    const std::vector<QScreen*> screens = screensPrimaryFirst();
+    if (screens.size() != windows_.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < screens.size(); ++i) {
+        if (windows_[i]->targetScreen() != screens[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void Overlay::screensChanged() {
+    if (windows_.empty()) {
+        return;
+    }
+    // Later, once Qt has settled the new set of screens (a removed screen's window moves first).
+    QTimer::singleShot(0, this, [this] {
+        if (!windows_.empty()) {
+            hide();
+            show();
+        }
+    });
+}
+
+void Overlay::restoreDisplaced() {
+    if (windows_.empty()) {
+        return;
+    }
+    if (!matchesScreens()) {
+        hide();
+        show();
+        return;
+    }
+    bool restored = false;
+    for (std::size_t i = 0; i < windows_.size(); ++i) {
+        if (!windows_[i]->covers()) {
+            windows_[i]->restore(i == 0);
+            restored = true;
+        }
+    }
+    if (restored) {
+        takeKeyboard();
+    }
+}
+
+void Overlay::closeModalDialogs() {
+    // An application-modal dialog (the import's file chooser) would block every window shown
+    // while it runs, the code field and Ctrl+Q with them: it goes, as if cancelled.
+    for (int i = 0; i < 8; ++i) {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) {
+            return;
+        }
+        dialog->reject();
+    }
+}
+
 void Overlay::refreshClock() {
+    restoreDisplaced();
     if (clockLabel_ != nullptr) {
         // Worked out afresh each call, so a change of time zone shows at the next tick.
         if (auto local = LocalTime::at(clock_.now())) {

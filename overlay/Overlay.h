@@ -44,7 +44,9 @@ public:
     void show();
     // Removes every window and prints "OVERLAY hidden", shown or not.
     void hide();
-    // Sets the clock to the local time and gives the code field its window's focus back.
+    // Sets the clock to the local time and gives the code field its window's focus back. Puts
+    // back any window someone else closed, minimised, moved or unmapped, and rebuilds the overlay
+    // when the screens changed.
     void refreshClock();
     // Raises the first window, activates it and puts the keyboard into the code field.
     void takeKeyboard();
@@ -61,6 +63,11 @@ signals:
 
 private:
     OverlayWindow* makeWindow(QScreen* screen, bool primary);
+    // Whether the windows still stand for the screens attached, one each, primary first.
+    bool matchesScreens() const;
+    void screensChanged();
+    void restoreDisplaced();
+    void closeModalDialogs();
     void addContent(QWidget* area);
     void submit();
     void focusWindowChanged(QWindow* window);
@@ -73,6 +80,7 @@ private:
     QLabel* hintLabel_ = nullptr;
     QLineEdit* field_ = nullptr;
     QLabel* quitHintLabel_ = nullptr;
+    bool restorePending_ = false;
 };
 
 } // namespace vesperlock

@@ -3,6 +3,7 @@
 #include "platform/WindowShield.h"
 
 #include <QGuiApplication>
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -47,6 +48,7 @@ void OverlayWindow::showOnScreen(bool activate) {
         setGeometry(screen_->geometry());
         winId();
         windowHandle()->setScreen(screen_);
+        windowHandle()->installEventFilter(this);
     }
     platform::WindowShield::prepare(*this);
     showFullScreen();
@@ -54,6 +56,66 @@ void OverlayWindow::showOnScreen(bool activate) {
     if (activate) {
         activateWindow();
     }
+}
+
+bool OverlayWindow::covers() const {
+    if (!isVisible() || isMinimized() || screen_.isNull()) {
+        return false;
+    }
+    const QWindow* handle = windowHandle();
+    if (handle == nullptr || (exposedOnce_ && !handle->isExposed())) {
+        return false;
+    }
+    return geometry() == screen_->geometry() && handle->screen() == screen_;
+}
+
+void OverlayWindow::restore(bool activate) {
+    restoring_ = true;
+    // Hidden first, so that showing maps the window again even where Qt still thinks it is up.
+    hide();
+    exposedOnce_ = false;
+    setWindowState(Qt::WindowNoState);
+    showOnScreen(activate);
+    restoring_ = false;
+}
+
+void OverlayWindow::closeEvent(QCloseEvent* event) {
+    // The window manager's close (Alt+F4): only Vesperlock removes an overlay.
+    event->ignore();
+    emit displaced();
+}
+
+void OverlayWindow::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && isMinimized() && !restoring_) {
+        emit displaced();
+    }
+}
+
+void OverlayWindow::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    if (!restoring_ && isVisible() && screen_ && geometry() != screen_->geometry()) {
+        emit displaced();
+    }
+}
+
+void OverlayWindow::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    // A spontaneous hide comes from the window system, not from Vesperlock.
+    if (event->spontaneous() && !restoring_) {
+        emit displaced();
+    }
+}
+
+bool OverlayWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == windowHandle() && event->type() == QEvent::Expose) {
+        if (windowHandle()->isExposed()) {
+            exposedOnce_ = true;
+        } else if (exposedOnce_ && !restoring_) {
+            emit displaced();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 bool OverlayWindow::isQuitKey(const QKeyEvent& event) {

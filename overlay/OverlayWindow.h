@@ -28,14 +28,28 @@ public:
     // Covers the target screen. Only the window that is to take the keyboard activates; the
     // others map without taking the focus.
     void showOnScreen(bool activate);
+    // Whether the window is on screen, not minimised and exactly over its own screen.
+    bool covers() const;
+    // Maps the window over its screen again, however it was moved, minimised or unmapped.
+    void restore(bool activate);
 
 signals:
     void quitRequested();
+    // Someone else closed, minimised, moved or unmapped the window.
+    void displaced();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool restoring_ = false;
+    // Unmapped from outside, a window keeps its visible flag but is no longer exposed.
+    bool exposedOnce_ = false;
     QPointer<QScreen> screen_;
     QWidget* backdrop_ = nullptr;
     QWidget* dimming_ = nullptr;

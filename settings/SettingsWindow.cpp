@@ -6,6 +6,7 @@
 #include <QFormLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -147,8 +148,11 @@ SettingsWindow::SettingsWindow(SettingsView& view, QWidget* parent)
 
     notice_ = makeText(QString(), TextStyle::CaptionSecondary);
     form->addRow(notice_);
-    form->addRow(makeText(QStringLiteral("You can always quit from the menu bar or press \u2318Q."),
-                          TextStyle::Caption));
+    // The key as this platform names it: Ctrl+Q here, ⌘Q on a Mac.
+    const QString quitKey = QKeySequence(Qt::CTRL | Qt::Key_Q).toString(QKeySequence::NativeText);
+    form->addRow(
+        makeText(QStringLiteral("You can always quit from the menu bar or press %1.").arg(quitKey),
+                 TextStyle::Caption));
 
     refresh();
     if (QScreen* screen = QGuiApplication::primaryScreen()) {

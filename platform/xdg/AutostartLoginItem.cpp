@@ -144,6 +144,9 @@ std::string AutostartLoginItem::execValue(const std::filesystem::path& executabl
 }
 
 AutostartLoginItem::Status AutostartLoginItem::status() const {
+    if (!entry_.is_absolute()) {
+        return Status::NotRegistered;
+    }
     struct stat info {};
     if (::stat(entry_.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
         return Status::NotRegistered;
@@ -182,6 +185,11 @@ AutostartLoginItem::Status AutostartLoginItem::status() const {
 }
 
 std::optional<Error> AutostartLoginItem::registerItem() {
+    if (!entry_.is_absolute()) {
+        // Written relative to wherever the program was started, the entry would start nothing.
+        return Error{"Launch at login needs your configuration folder, and none was found: "
+                     "neither XDG_CONFIG_HOME nor HOME is an absolute path"};
+    }
     if (!executable_.is_absolute()) {
         return Error{"Could not write " + quoted(entry_) + ": the program path " +
                      quoted(executable_) + " is not absolute"};
@@ -208,6 +216,9 @@ std::optional<Error> AutostartLoginItem::registerItem() {
 }
 
 std::optional<Error> AutostartLoginItem::unregisterItem() {
+    if (!entry_.is_absolute()) {
+        return std::nullopt;
+    }
     // unlink, not remove: a folder standing at the entry's place is not ours to delete.
     if (::unlink(entry_.c_str()) == 0) {
         return std::nullopt;

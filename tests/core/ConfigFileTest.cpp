@@ -125,6 +125,31 @@ TEST_F(ConfigFileTest, DeepNestingNeitherCrashesNorSpoilsTheOtherKeys) {
     EXPECT_EQ(loadText("{\"message\": " + nested + "}"), SleepConfig{});
 }
 
+TEST_F(ConfigFileTest, AFileOverTheSizeLimitIsNotReadAtAll) {
+    const std::string head = R"({"start": "21:00", "message": ")";
+    const std::string tail = "\"}";
+    const auto ofSize = [&](std::uintmax_t size) {
+        return head + std::string(size - head.size() - tail.size(), 'z') + tail;
+    };
+    struct Case {
+        std::uintmax_t size;
+        bool read;
+    };
+    const Case cases[] = {
+        {4096, true},
+        {SleepConfig::maximumFileSize, true},
+        {SleepConfig::maximumFileSize + 1, false},
+        {50 * SleepConfig::maximumFileSize, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        const SleepConfig loaded = loadText(ofSize(c.size));
+        ASSERT_EQ(std::filesystem::file_size(file), c.size);
+        EXPECT_EQ(loaded.start, c.read ? "21:00" : "23:30");
+        EXPECT_EQ(loaded.message.size(), c.read ? c.size - head.size() - tail.size() : 13u);
+    }
+}
+
 TEST_F(ConfigFileTest, WhatIsNotARegularFileLoadsAsTheDefaultRecord) {
     EXPECT_EQ(SleepConfig::load(folder / "missing.json"), SleepConfig{});
     EXPECT_EQ(SleepConfig::load(folder.path()), SleepConfig{});

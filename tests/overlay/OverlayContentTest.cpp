@@ -123,7 +123,7 @@ TEST_F(OverlayContentTest, FiveRowsWithTheirTextsAndLooks) {
         {overlay.clockLabel(), "23:45"},
         {overlay.messageLabel(), "Time to sleep"},
         {overlay.hintLabel(), "Enter your code for 5 more minutes"},
-        {overlay.quitHintLabel(), "Stuck? Press ⌘Q to quit Vesperlock"},
+        {overlay.quitHintLabel(), "Stuck? Press Ctrl+Q to quit Vesperlock"},
     };
     for (const auto& [label, text] : labels) {
         SCOPED_TRACE(text.toStdString());
@@ -141,6 +141,44 @@ TEST_F(OverlayContentTest, FiveRowsWithTheirTextsAndLooks) {
     EXPECT_EQ(field->placeholderText(), "Unlock code");
     EXPECT_EQ(field->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
     EXPECT_FALSE(field->testAttribute(Qt::WA_MacShowFocusRect));
+}
+
+TEST_F(OverlayContentTest, AnyMessageFitsOnOneLineAndLeavesTheFieldOnScreen) {
+    struct Case {
+        const char* what;
+        std::string message;
+        bool shortened;
+    };
+    const Case cases[] = {
+        {"short", "Lights out", false},
+        {"very long", std::string(200000, 'w'), true},
+        {"many lines",
+         [] {
+             std::string text;
+             for (int i = 0; i < 5000; ++i) {
+                 text += "line\n";
+             }
+             return text;
+         }(),
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        overlay.config.message = c.message;
+        overlay.show();
+        window(0).layout()->activate();
+        QApplication::processEvents();
+        const QRect screen = window(0).rect();
+        const auto inWindow = [this](const QWidget* widget) {
+            return QRect(widget->mapTo(&window(0), QPoint(0, 0)), widget->size());
+        };
+        EXPECT_TRUE(screen.contains(inWindow(overlay.messageLabel())));
+        EXPECT_TRUE(screen.contains(inWindow(overlay.field())));
+        EXPECT_TRUE(screen.contains(inWindow(overlay.quitHintLabel())));
+        EXPECT_EQ(overlay.messageLabel()->text().endsWith(QChar(0x2026)), c.shortened);
+        EXPECT_FALSE(overlay.messageLabel()->text().contains('\n'));
+        overlay.hide();
+    }
 }
 
 TEST_F(OverlayContentTest, HintTellsWhetherACodeIsSet) {

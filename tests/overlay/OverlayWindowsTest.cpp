@@ -1,9 +1,11 @@
 #include "tests/overlay/OverlayTest.h"
 
+#include <QDialog>
 #include <QGuiApplication>
 #include <QLayout>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QWindow>
 
 #include <charconv>
@@ -54,9 +56,11 @@ TEST_F(OverlayWindowsTest, EveryScreenIsBlurredAndDimmedEdgeToEdge) {
         EXPECT_EQ(made.dimming()->geometry(), made.backdrop()->rect());
         EXPECT_TRUE(made.dimming()->autoFillBackground());
         EXPECT_EQ(made.dimming()->palette().color(QPalette::Window).rgb(), qRgb(0, 0, 0));
-        // What the window shows is darker than the backdrop under it: the dimming is painted.
-        const QImage shown = made.grab().toImage();
-        EXPECT_LT(qGray(shown.pixel(5, 5)), 20);
+        // The dimming is painted, not only set.
+        QImage shown(4, 4, QImage::Format_RGB32);
+        shown.fill(Qt::white);
+        made.dimming()->render(&shown, QPoint(), QRegion(), QWidget::DrawChildren);
+        EXPECT_NEAR(qGray(shown.pixel(1, 1)), 115, 3) << "white under 0.55 black";
     }
 }
 
@@ -171,6 +175,63 @@ TEST_F(OverlayWindowsTest, CtrlQQuitsFromEitherWindowAndNothingElseDoes) {
         }
     }
     EXPECT_EQ(overlay.windows().size(), 2u) << "quitting is the application's to do";
+}
+
+TEST_F(OverlayWindowsTest, WindowsThatSomeoneElseDisplacesComeBackSilently) {
+    struct Case {
+        const char* what;
+        std::size_t window;
+        void (*displace)(OverlayWindow&);
+    };
+    const Case cases[] = {
+        {"the window manager's close", 0, [](OverlayWindow& w) { w.close(); }},
+        {"minimised", 0, [](OverlayWindow& w) { w.showMinimized(); }},
+        {"minimised, second screen", 1, [](OverlayWindow& w) { w.showMinimized(); }},
+        {"moved onto the first screen", 1, [](OverlayWindow& w) { w.move(0, 0); }},
+        {"moved off its screen", 0, [](OverlayWindow& w) { w.move(-300, 40); }},
+        // Hidden without a word: only the next tick's check can tell.
+        {"hidden", 1, [](OverlayWindow& w) { w.hide(); }},
+    };
+    overlay.show();
+    const std::size_t lines = output.outputLines().size();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OverlayWindow& displaced = window(c.window);
+        c.displace(displaced);
+        QApplication::processEvents();
+        overlay.refreshClock(); // the tick
+        EXPECT_TRUE(eventually([&] { return displaced.covers(); }));
+        EXPECT_TRUE(displaced.isVisible());
+        EXPECT_FALSE(displaced.isMinimized());
+        EXPECT_EQ(displaced.geometry(), displaced.targetScreen()->geometry());
+        EXPECT_EQ(overlay.windows().size(), 2u);
+        // The first window has the window system's focus, with the code field as its focus.
+        EXPECT_TRUE(eventually([&] {
+            return QGuiApplication::focusWindow() == window(0).windowHandle() &&
+                   window(0).focusWidget() == overlay.field();
+        }));
+    }
+    EXPECT_EQ(output.outputLines().size(), lines) << "putting a window back prints nothing";
+}
+
+TEST_F(OverlayWindowsTest, AModalDialogGoesWhenTheOverlayComes) {
+    bool shownWhileOpen = false;
+    int result = -1;
+    QTimer::singleShot(0, &overlay, [&] {
+        ASSERT_NE(QApplication::activeModalWidget(), nullptr);
+        overlay.show();
+        shownWhileOpen = true;
+    });
+    QDialog dialog;
+    dialog.setWindowModality(Qt::ApplicationModal);
+    result = dialog.exec();
+
+    EXPECT_TRUE(shownWhileOpen);
+    EXPECT_EQ(result, QDialog::Rejected) << "closed as if cancelled";
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    // With no modal window left, nothing blocks the overlay: the code field takes keys.
+    QTest::keyClicks(overlay.field(), "typed");
+    EXPECT_EQ(overlay.field()->text(), "typed");
 }
 
 } // namespace

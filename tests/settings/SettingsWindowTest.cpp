@@ -168,7 +168,7 @@ TEST_F(SettingsWindowTest, TenRowsInOrderShowTheDefaults) {
         {"Launch at login", {w.loginCheck()}},
         {"Import config.json\u2026 | Save", {w.importButton(), w.saveButton()}},
         {"", {w.noticeLabel()}},
-        {"You can always quit from the menu bar or press \u2318Q.", {}},
+        {"You can always quit from the menu bar or press Ctrl+Q.", {}},
     };
     ASSERT_NE(form(), nullptr);
     QFormLayout& rows = *form();
@@ -199,7 +199,7 @@ TEST_F(SettingsWindowTest, TextsHaveTheirStyles) {
     open();
     QLabel* headline = labelWithText("A little friction. A better tomorrow.");
     QLabel* body = labelWithText("Message");
-    QLabel* caption = labelWithText("You can always quit from the menu bar or press \u2318Q.");
+    QLabel* caption = labelWithText("You can always quit from the menu bar or press Ctrl+Q.");
     QLabel* notice = window->noticeLabel();
     ASSERT_NE(headline, nullptr);
     ASSERT_NE(body, nullptr);

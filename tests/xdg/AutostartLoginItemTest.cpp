@@ -183,6 +183,24 @@ TEST_F(AutostartLoginItemTest, AnEmptyFolderWhereTheEntryMustBeIsNotRemoved) {
     EXPECT_TRUE(fs::is_directory(entry()));
 }
 
+TEST_F(AutostartLoginItemTest, WithoutAConfigurationFolderNothingIsWrittenAnywhere) {
+    const TemporaryFolder working;
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(working.path());
+    for (const char* home : {"", "relative/config"}) {
+        SCOPED_TRACE(home);
+        AutostartLoginItem item(home, "/usr/bin/vesperlock");
+        const auto error = item.registerItem();
+        ASSERT_TRUE(error.has_value());
+        EXPECT_NE(error->description.find("configuration folder"), std::string::npos)
+            << error->description;
+        EXPECT_EQ(item.status(), LoginItem::Status::NotRegistered);
+        EXPECT_FALSE(item.unregisterItem().has_value());
+    }
+    std::filesystem::current_path(previous);
+    EXPECT_TRUE(std::filesystem::is_empty(working.path())) << "nothing under the working folder";
+}
+
 TEST_F(AutostartLoginItemTest, AProgramPathThatCannotStandInTheEntryIsRefused) {
     const fs::path paths[] = {"vesperlock", "bin/vesperlock", "/opt/vesper\x01lock",
                               "/opt/vesper\xfflock"};
