@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <limits>
 
@@ -153,8 +154,8 @@ void AppDelegate::tick() {
     bool block = false;
     if (enabled_) {
         const Moment now = clock_.now();
-        const bool previewing = preview_ || now < previewUntil_;
-        block = grace_.isBlocking(config_, now, previewing);
+        const bool previewing = preview_ || now < previewUntil();
+        block = grace().isBlocking(config_, now, previewing);
     }
 
     if (menu_ && !menu_->actions().isEmpty()) {
@@ -175,7 +176,7 @@ void AppDelegate::handOverUnlock() {
     // A hand-written graceMinutes can overflow the product; clamping keeps the grace open until
     // the application quits instead of wrapping into a negative or tiny period.
     const std::int64_t seconds = graceSeconds(config_.graceMinutes);
-    grace_.until = clock_.now() + static_cast<double>(seconds);
+    graceEnd_ = clock_.elapsed() + static_cast<double>(seconds);
     overlay_.hide();
     writeOutputLine("UNLOCK graceSeconds=" + std::to_string(seconds));
 }
@@ -186,8 +187,15 @@ void AppDelegate::toggle() {
 }
 
 void AppDelegate::showPreview() {
-    previewUntil_ = clock_.now() + 10.0;
+    previewEnd_ = clock_.elapsed() + 10.0;
     tick();
+}
+
+Moment AppDelegate::onWallClock(double elapsedEnd) const {
+    if (!std::isfinite(elapsedEnd)) {
+        return elapsedEnd;
+    }
+    return clock_.now() + (elapsedEnd - clock_.elapsed());
 }
 
 void AppDelegate::quit() {

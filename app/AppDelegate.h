@@ -60,8 +60,9 @@ public:
     bool verify() const { return verify_; }
     bool preview() const { return preview_; }
     bool enabled() const { return enabled_; }
-    Moment previewUntil() const { return previewUntil_; }
-    const GraceState& grace() const { return grace_; }
+    // The ends of a menu preview and of the grace period, as wall-clock moments now.
+    Moment previewUntil() const { return onWallClock(previewEnd_); }
+    GraceState grace() const { return GraceState{onWallClock(graceEnd_)}; }
     const SleepConfig& config() const { return config_; }
     const Overlay& overlay() const { return overlay_; }
     Overlay& overlay() { return overlay_; }
@@ -97,10 +98,15 @@ private:
     const bool verify_;
     const bool preview_;
 
+    // The wall-clock moment at which something ends `elapsedEnd` on the elapsed-time clock.
+    Moment onWallClock(double elapsedEnd) const;
+
     SleepConfig config_;
-    GraceState grace_;
+    // Grace and preview end on the elapsed-time clock: setting the wall clock neither stretches
+    // nor cuts them. Minus infinity: none.
+    double graceEnd_ = distantPast;
     bool enabled_ = true;
-    Moment previewUntil_ = distantPast;
+    double previewEnd_ = distantPast;
     bool verifiedUnlock_ = false;
     bool verificationFailed_ = false;
 

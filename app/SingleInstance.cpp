@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -9,6 +10,7 @@
 #include <QString>
 
 #include <cerrno>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -18,7 +20,9 @@ namespace vesperlock {
 namespace {
 
 constexpr int connectTimeoutMs = 1000;
-constexpr int answerTimeoutMs = 3000;
+// A live instance answers at once from its event loop; one that does not answer within this
+// time (stopped, hung, or not Vesperlock at all) is not handed anything.
+constexpr int answerTimeoutMs = 1500;
 constexpr int lockTimeoutMs = 5000;
 // A request is one short line; anything longer is not ours.
 constexpr qint64 maximumRequestLength = 64;
@@ -39,6 +43,22 @@ bool privateFolder(const std::filesystem::path& folder) {
         return false;
     }
     return S_ISDIR(info.st_mode) && info.st_uid == ::getuid() && (info.st_mode & 0077) == 0;
+}
+
+// A runtime folder that is a real folder of this user's that nobody else can write to.
+bool ownRuntimeFolder(const std::filesystem::path& folder) {
+    struct stat info {};
+    return folder.is_absolute() && ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
+           info.st_uid == ::getuid() && (info.st_mode & 0022) == 0;
+}
+
+// Whether the other end of a connected local socket runs as this user.
+bool peerIsThisUser(qintptr descriptor) {
+    ucred peer{};
+    socklen_t length = sizeof peer;
+    return ::getsockopt(static_cast<int>(descriptor), SOL_SOCKET, SO_PEERCRED, &peer, &length) ==
+               0 &&
+           peer.uid == ::getuid();
 }
 
 } // namespace
@@ -62,7 +82,8 @@ SingleInstance::socketPath(const std::filesystem::path& configLocation,
 
     if (runtimeDirectory) {
         const std::filesystem::path runtime(*runtimeDirectory);
-        if (runtime.is_absolute() && std::filesystem::is_directory(runtime, error)) {
+        // Another user who can write there could stand in for the running instance.
+        if (ownRuntimeFolder(runtime)) {
             return runtime / name;
         }
     }
@@ -101,13 +122,23 @@ bool SingleInstance::handOver() {
     if (!socket.waitForConnected(connectTimeoutMs)) {
         return false;
     }
+    // Only another process of this user can be the running instance, and only one that answers.
+    if (!peerIsThisUser(socket.socketDescriptor())) {
+        return false;
+    }
     socket.write(showSettingsRequest);
-    socket.waitForBytesWritten(answerTimeoutMs);
-    // The answer only tells that the request arrived; a running instance that is slow to answer
-    // is still running, so this start ends either way.
-    socket.waitForReadyRead(answerTimeoutMs);
-    socket.disconnectFromServer();
-    return true;
+    QByteArray answer;
+    QDeadlineTimer deadline(answerTimeoutMs);
+    while (!answer.endsWith('\n') && answer.size() <= maximumRequestLength &&
+           !deadline.hasExpired()) {
+        if (socket.bytesAvailable() == 0 &&
+            !socket.waitForReadyRead(int(deadline.remainingTime()))) {
+            break;
+        }
+        answer += socket.read(maximumRequestLength + 1 - answer.size());
+    }
+    socket.abort();
+    return answer == acknowledgement;
 }
 
 bool SingleInstance::listen() {
@@ -116,7 +147,8 @@ bool SingleInstance::listen() {
     const QString name = toQString(socketPath_);
     if (!server_->listen(name)) {
         // Nobody answered on the socket under the lock, so whatever lies there is left over from
-        // a crash. removeServer deletes only a file, never a folder.
+        // a crash, or held by a stopped or foreign process: it is not the running instance.
+        // removeServer deletes only a file, never a folder.
         QLocalServer::removeServer(name);
         if (!server_->listen(name)) {
             server_.reset();

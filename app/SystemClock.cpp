@@ -2,11 +2,19 @@
 
 #include <QTimer>
 
+#include <ctime>
+
 namespace vesperlock {
 
 Moment SystemClock::now() const {
     const auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
     return std::chrono::duration<double>(sinceEpoch).count();
+}
+
+double SystemClock::elapsed() const {
+    timespec time{};
+    ::clock_gettime(CLOCK_BOOTTIME, &time);
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) / 1e9;
 }
 
 void SystemClock::every(std::chrono::milliseconds interval, QObject* context,

@@ -1,5 +1,7 @@
 #include "core/AtomicFile.h"
 
+#include <sys/file.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -64,6 +66,29 @@ bool writeAll(int fd, std::string_view contents) {
     return true;
 }
 
+// Removes the temporary files of earlier writes of `name` that were killed before they finished:
+// those no live writer holds locked.
+void removeStaleTemporaries(const std::filesystem::path& folder, const std::string& name) {
+    const std::string prefix = "." + name + ".";
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        const std::string candidate = entry.path().filename().string();
+        if (candidate.size() != prefix.size() + 6 || !candidate.starts_with(prefix)) {
+            continue;
+        }
+        const int fd = ::open(entry.path().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) {
+            continue;
+        }
+        struct stat info {};
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            ::unlink(entry.path().c_str());
+        }
+        ::close(fd);
+    }
+}
+
 } // namespace
 
 std::optional<Error> AtomicFile::write(const std::filesystem::path& path, std::string_view contents,
@@ -84,6 +109,9 @@ std::optional<Error> AtomicFile::write(const std::filesystem::path& path, std::s
     if (fd < 0) {
         return failure("Could not create a temporary file in " + inQuotes(folder), errno);
     }
+    // Held until the file is in place: a temporary file nobody holds is left over from a write
+    // that was killed, and the next write removes it.
+    ::flock(fd, LOCK_EX);
     // Closes and removes the temporary file, keeping the errno of the step that failed.
     auto abandon = [&](const std::string& what) {
         const int error = errno;
@@ -102,14 +130,11 @@ std::optional<Error> AtomicFile::write(const std::filesystem::path& path, std::s
     if (::fsync(fd) != 0) {
         return abandon("Could not flush " + inQuotes(temporary) + " to disk");
     }
-    const int closed = ::close(fd);
-    fd = -1;
-    if (closed != 0) {
-        return abandon("Could not close " + inQuotes(temporary));
-    }
     if (::rename(temporary.c_str(), path.c_str()) != 0) {
         return abandon("Could not replace " + inQuotes(path));
     }
+    ::close(fd);
+    removeStaleTemporaries(folder, path.filename().string());
 
     const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folderFd < 0 || ::fsync(folderFd) != 0) {

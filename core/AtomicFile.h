@@ -17,7 +17,8 @@ public:
     // fsyncs it, renames it over `path`, fsyncs the folder. On failure the old file is untouched
     // and no temporary file is left (except when only the final folder sync fails: the new file
     // is then in place but may not survive a power loss, and that is reported). The description
-    // says what failed and where. A symbolic link at `path` is replaced like a file.
+    // says what failed and where. A symbolic link at `path` is replaced like a file. Temporary
+    // files that earlier writes of the same file left behind when they were killed are removed.
     static std::optional<Error> write(const std::filesystem::path& path, std::string_view contents,
                                       mode_t fileMode);
 

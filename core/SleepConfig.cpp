@@ -102,8 +102,8 @@ std::optional<std::string> readRegularFile(const std::filesystem::path& path) {
         char buffer[16384];
         for (;;) {
             const ssize_t count = ::read(fd, buffer, sizeof buffer);
-            if (count > 0 && bytes->size() + static_cast<std::size_t>(count) >
-                                 SleepConfig::maximumFileSize) {
+            if (count > 0 &&
+                bytes->size() + static_cast<std::size_t>(count) > SleepConfig::maximumFileSize) {
                 // It grew while being read: as unreadable as a file too large from the start.
                 bytes.reset();
                 break;

@@ -16,7 +16,11 @@ class Clock {
 public:
     virtual ~Clock() = default;
 
+    // The wall clock: what the bedtime window is judged on.
     virtual Moment now() const = 0;
+    // Seconds elapsed since some fixed start, suspend included, whatever the wall clock does:
+    // what grace periods and previews are measured on.
+    virtual double elapsed() const = 0;
     // Calls `action` every `interval` until `context` is destroyed.
     virtual void every(std::chrono::milliseconds interval, QObject* context,
                        std::function<void()> action) = 0;

@@ -317,6 +317,42 @@ TEST_F(TickTest, OverflowingGraceIsClampedNotWrapped) {
     EXPECT_EQ(output.count("OVERLAY screen=0"), 1u);
 }
 
+TEST_F(TickTest, GraceAndPreviewLastTheirLengthWhateverTheWallClockDoes) {
+    struct Case {
+        const char* what;
+        bool preview;    // a menu preview at noon instead of a grace period at 23:45
+        double wallJump; // seconds the wall clock is set on, right after the start
+        double lasts;    // seconds the overlay stays away (grace) or up (preview)
+    };
+    const Case cases[] = {
+        {"grace, clock set back an hour", false, -3600, 300},
+        {"grace, clock set on a minute", false, 60, 300},
+        {"preview, clock set on an hour", true, 3600, 10},
+        {"preview, clock set back an hour", true, -3600, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeConfig(withCode());
+        // At 23:45 (grace) the window holds even an hour back or a minute on; the preview runs
+        // at noon, outside the window, an hour either way.
+        clock.setNow(c.preview ? at(12, 0) : at(23, 45) + 3600);
+        launch();
+        clock.advance(0.5);
+        if (c.preview) {
+            ASSERT_TRUE(choose("Preview (10 seconds)"));
+        } else {
+            enterCode(code);
+        }
+        const bool shownDuring = c.preview;
+        clock.setNow(clock.now() + c.wallJump);
+        clock.advance(c.lasts - 1);
+        EXPECT_EQ(overlayShown(), shownDuring) << "still within its length";
+        clock.advance(1.5);
+        EXPECT_EQ(overlayShown(), !shownDuring) << "over after its length";
+        delegate.reset();
+    }
+}
+
 TEST_F(TickTest, TheControllerTakesItsWindowsAndTimersWithIt) {
     writeConfig(withCode());
     clock.setNow(at(23, 45));

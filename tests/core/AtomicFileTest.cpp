@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -174,6 +177,44 @@ TEST(AtomicFile, AKilledWriterLeavesTheOldOrTheNewFile) {
     // Whatever a killed writer left behind does not stop the next save.
     ASSERT_EQ(second.save(file), std::nullopt);
     EXPECT_EQ(SleepConfig::load(file), second);
+}
+
+TEST(AtomicFile, TemporaryFilesOfKilledWritesGoWithTheNextWrite) {
+    TemporaryFolder folder;
+    const auto file = folder / "config.json";
+    struct Leftover {
+        const char* name;
+        bool heldByALiveWriter;
+        bool removed;
+    };
+    const Leftover leftovers[] = {
+        {".config.json.a1B2c3", false, true},
+        {".config.json.Zz9Yy8", true, false},
+        {".config.json.tmp", false, false},
+        {".other.json.a1B2c3", false, false},
+        {"config.json.a1B2c3", false, false},
+    };
+    std::vector<int> held;
+    for (const Leftover& leftover : leftovers) {
+        TemporaryFolder::write(folder / leftover.name, "half a configurat");
+        if (leftover.heldByALiveWriter) {
+            const int fd = ::open((folder / leftover.name).c_str(), O_RDONLY | O_CLOEXEC);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+            held.push_back(fd);
+        }
+    }
+
+    ASSERT_FALSE(AtomicFile::write(file, "{}\n", 0600));
+
+    for (const Leftover& leftover : leftovers) {
+        EXPECT_EQ(std::filesystem::exists(folder / leftover.name), !leftover.removed)
+            << leftover.name;
+    }
+    EXPECT_EQ(TemporaryFolder::read(file), "{}\n");
+    for (int fd : held) {
+        ::close(fd);
+    }
 }
 
 } // namespace

@@ -20,7 +20,7 @@ void ManualClock::after(std::chrono::milliseconds delay, QObject* context,
 
 void ManualClock::add(double delay, double interval, QObject* context,
                       std::function<void()> action) {
-    timers_.push_back(Timer{context, now_ + delay, interval, nextOrder_++, std::move(action)});
+    timers_.push_back(Timer{context, elapsed_ + delay, interval, nextOrder_++, std::move(action)});
 }
 
 std::size_t ManualClock::pendingCount() const {
@@ -28,7 +28,14 @@ std::size_t ManualClock::pendingCount() const {
         std::ranges::count_if(timers_, [](const Timer& timer) { return !timer.context.isNull(); }));
 }
 
-bool ManualClock::fireNext(Moment limit) {
+void ManualClock::moveTo(double elapsed) {
+    if (elapsed > elapsed_) {
+        now_ += elapsed - elapsed_;
+        elapsed_ = elapsed;
+    }
+}
+
+bool ManualClock::fireNext(double limit) {
     std::erase_if(timers_, [](const Timer& timer) { return timer.context.isNull(); });
     auto earliest = std::ranges::min_element(timers_, [](const Timer& a, const Timer& b) {
         return a.due < b.due || (a.due == b.due && a.order < b.order);
@@ -36,7 +43,7 @@ bool ManualClock::fireNext(Moment limit) {
     if (earliest == timers_.end() || earliest->due > limit) {
         return false;
     }
-    now_ = std::max(now_, earliest->due);
+    moveTo(earliest->due);
     std::function<void()> action = earliest->action;
     if (earliest->interval > 0) {
         earliest->due += earliest->interval;
@@ -50,16 +57,17 @@ bool ManualClock::fireNext(Moment limit) {
 }
 
 void ManualClock::advanceTo(Moment moment) {
-    while (fireNext(moment)) {
+    const double limit = elapsed_ + (moment - now_);
+    while (fireNext(limit)) {
     }
-    now_ = std::max(now_, moment);
+    moveTo(limit);
 }
 
 bool ManualClock::advanceUntil(const std::function<bool()>& done, double seconds) {
-    const Moment limit = now_ + seconds;
+    const double limit = elapsed_ + seconds;
     while (!done()) {
         if (!fireNext(limit)) {
-            now_ = std::max(now_, limit);
+            moveTo(limit);
             return done();
         }
     }

@@ -21,12 +21,14 @@ public:
     explicit ManualClock(Moment start = noon) : now_(start) {}
 
     Moment now() const override { return now_; }
+    double elapsed() const override { return elapsed_; }
     void every(std::chrono::milliseconds interval, QObject* context,
                std::function<void()> action) override;
     void after(std::chrono::milliseconds delay, QObject* context,
                std::function<void()> action) override;
 
-    // Jumps to `moment` without firing anything (the system clock was set).
+    // Sets the wall clock to `moment` without firing anything or counting elapsed time (the
+    // system clock was set).
     void setNow(Moment moment) { now_ = moment; }
     // Moves on by `seconds`, firing every timer that falls due on the way.
     void advance(double seconds) { advanceTo(now_ + seconds); }
@@ -40,16 +42,20 @@ public:
 private:
     struct Timer {
         QPointer<QObject> context;
-        Moment due = 0;
+        double due = 0;      // elapsed time
         double interval = 0; // 0: fires once
         std::uint64_t order = 0;
         std::function<void()> action;
     };
     void add(double delay, double interval, QObject* context, std::function<void()> action);
-    // Fires the earliest timer due at or before `limit`; false when there is none.
-    bool fireNext(Moment limit);
+    // Fires the earliest timer due at or before the elapsed time `limit`; false when none is.
+    bool fireNext(double limit);
+
+    // Timers are due on elapsed time, as Qt's are on the monotonic clock.
+    void moveTo(double elapsed);
 
     Moment now_;
+    double elapsed_ = 0;
     std::uint64_t nextOrder_ = 0;
     std::vector<Timer> timers_;
 };
