@@ -51,6 +51,7 @@ void OverlayWindow::showOnScreen(bool activate) {
         windowHandle()->installEventFilter(this);
     }
     platform::WindowShield::prepare(*this);
+    shown_.start();
     showFullScreen();
     raise();
     if (activate) {
@@ -63,7 +64,10 @@ bool OverlayWindow::covers() const {
         return false;
     }
     const QWindow* handle = windowHandle();
-    if (handle == nullptr || (exposedOnce_ && !handle->isExposed())) {
+    // The window system gets a moment to map a window before it counts as missing.
+    constexpr qint64 mappingMs = 1500;
+    if (handle == nullptr || (!handle->isExposed() && shown_.isValid() &&
+                              shown_.elapsed() > mappingMs)) {
         return false;
     }
     return geometry() == screen_->geometry() && handle->screen() == screen_;
@@ -73,7 +77,6 @@ void OverlayWindow::restore(bool activate) {
     restoring_ = true;
     // Hidden first, so that showing maps the window again even where Qt still thinks it is up.
     hide();
-    exposedOnce_ = false;
     setWindowState(Qt::WindowNoState);
     showOnScreen(activate);
     restoring_ = false;
@@ -108,12 +111,9 @@ void OverlayWindow::hideEvent(QHideEvent* event) {
 }
 
 bool OverlayWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == windowHandle() && event->type() == QEvent::Expose) {
-        if (windowHandle()->isExposed()) {
-            exposedOnce_ = true;
-        } else if (exposedOnce_ && !restoring_) {
-            emit displaced();
-        }
+    if (watched == windowHandle() && event->type() == QEvent::Expose &&
+        !windowHandle()->isExposed() && isVisible() && !restoring_) {
+        emit displaced();
     }
     return QWidget::eventFilter(watched, event);
 }

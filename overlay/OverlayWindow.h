@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QScreen>
@@ -48,8 +49,9 @@ protected:
 
 private:
     bool restoring_ = false;
-    // Unmapped from outside, a window keeps its visible flag but is no longer exposed.
-    bool exposedOnce_ = false;
+    // Unmapped from outside, a window keeps its visible flag but is no longer exposed; right
+    // after it is shown it is not exposed yet either.
+    QElapsedTimer shown_;
     QPointer<QScreen> screen_;
     QWidget* backdrop_ = nullptr;
     QWidget* dimming_ = nullptr;

@@ -8,8 +8,8 @@ namespace vesperlock::platform {
 // (platform/x11, later platform/macos) implements this in its own folder.
 class WindowShield {
 public:
-    // Before `window` is first shown: keep it on every desktop and out of the taskbar, pager and
-    // window switcher.
+    // Before `window` is shown: keep it on every desktop and out of the taskbar, pager and window
+    // switcher, and bring the desktop out of any mode that hides windows.
     static void prepare(QWidget& window);
     // A child of `parent` that paints what lies behind `parent`'s top-level window, blurred; it
     // takes its picture just before that window is first shown.

@@ -8,6 +8,7 @@
 namespace vesperlock::platform {
 
 void WindowShield::prepare(QWidget& window) {
+    x11::X11WindowState::leaveShowingDesktop();
     x11::X11WindowState::setUnmappedState(window, true, true);
 }
 

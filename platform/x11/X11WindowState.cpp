@@ -59,4 +59,35 @@ void X11WindowState::setUnmappedState(QWidget& window, bool allDesktops, bool sk
     xcb_flush(c);
 }
 
+void X11WindowState::leaveShowingDesktop() {
+    xcb_connection_t* c = connection();
+    if (!c) {
+        return;
+    }
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    if (!screen) {
+        return;
+    }
+    const xcb_atom_t showing = atom(c, "_NET_SHOWING_DESKTOP");
+    const xcb_get_property_cookie_t cookie =
+        xcb_get_property(c, 0, screen->root, showing, XCB_ATOM_CARDINAL, 0, 1);
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, nullptr);
+    const bool on = reply && xcb_get_property_value_length(reply) == 4 &&
+                    *static_cast<const std::uint32_t*>(xcb_get_property_value(reply)) != 0;
+    free(reply);
+    if (!on) {
+        return;
+    }
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = screen->root;
+    message.type = showing;
+    message.data.data32[0] = 0;
+    xcb_send_event(c, 0, screen->root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(c);
+}
+
 } // namespace vesperlock::platform::x11

@@ -15,6 +15,9 @@ public:
     // _NET_WM_STATE_STICKY and _NET_WM_DESKTOP 0xFFFFFFFF: shown on every desktop.
     // _NET_WM_STATE_SKIP_TASKBAR and _NET_WM_STATE_SKIP_PAGER: no taskbar, pager or switcher entry.
     static void setUnmappedState(QWidget& window, bool allDesktops, bool skipTaskbar);
+    // Ends the window manager's "show desktop" mode (_NET_SHOWING_DESKTOP), in which it keeps
+    // every window hidden, the overlay's too.
+    static void leaveShowingDesktop();
 };
 
 } // namespace vesperlock::platform::x11

@@ -4,6 +4,8 @@
 #   vd_stop           stop everything vd_start started
 #   vd_tray_icon PID  print the id of the process's icon window docked in the tray
 #   vd_open_tray_menu PID  click that icon, which opens its menu
+#   vd_window_at PID "X Y W H"  print the id of the process's visible window with that geometry
+#   vd_covers PID "X Y W H"...  whether the process has a visible window at each geometry
 # After vd_start, DISPLAY names the new display and VD_PIDS lists the processes to stop.
 # Run the caller under dbus-run-session: without a session bus Qt starts dbus-launch, which
 # outlives the run.
@@ -121,4 +123,25 @@ vd_open_tray_menu() {
     icon="$(vd_tray_icon "$1")" || return 1
     xdotool mousemove --window "$icon" 8 8 click 1
     sleep 0.7
+}
+
+vd_window_at() {  # PID "X Y WIDTH HEIGHT"
+    local id geometry
+    for id in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
+        geometry="$(xwininfo -id "$id" 2>/dev/null | awk '/Absolute upper-left X/ {x=$4}
+            /Absolute upper-left Y/ {y=$4} /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}')"
+        if [ "$geometry" = "$2" ]; then
+            echo "$id"
+            return 0
+        fi
+    done
+    return 1
+}
+
+vd_covers() {  # PID "X Y WIDTH HEIGHT"...
+    local pid="$1" geometry
+    shift
+    for geometry in "$@"; do
+        vd_window_at "$pid" "$geometry" >/dev/null || return 1
+    done
 }

@@ -1,0 +1,277 @@
+#!/usr/bin/env bash
+# What the overlay withstands, checked with the real binary on a virtual two-monitor desktop
+# (Xvfb, openbox, tint2): windows closed, minimised, unmapped or moved by others, the desktop
+# shown, a file dialog open at bedtime, monitors attached and removed, closed or stuck standard
+# output, processes squatting on the single-instance socket, a huge configuration file, launch at
+# login without a configuration folder, and a save that was killed.
+#   dbus-run-session -- holds.sh BINARY
+set -uo pipefail
+binary="$(realpath "$1")"
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+# shellcheck source=virtual-desktop.sh
+source "$here/virtual-desktop.sh"
+
+work="$(mktemp -d)"
+trap vd_cleanup EXIT
+export XDG_CONFIG_HOME="$work/config-home"
+export XDG_RUNTIME_DIR="$work/run"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+passed=0
+failed=0
+check() {  # DESCRIPTION COMMAND...
+    local what="$1"
+    shift
+    if "$@"; then
+        passed=$((passed + 1))
+        echo "PASS: $what"
+    else
+        failed=$((failed + 1))
+        echo "FAIL: $what"
+    fi
+}
+wait_until() {  # SECONDS COMMAND...
+    local deadline=$((SECONDS + $1))
+    shift
+    until "$@"; do
+        [ "$SECONDS" -ge "$deadline" ] && return 1
+        sleep 0.1
+    done
+}
+# Waits up to SECONDS for PID to end and sets status to its exit status, or "still running".
+finish() {  # PID SECONDS
+    local deadline=$((SECONDS + $2))
+    while kill -0 "$1" 2>/dev/null; do
+        if [ "$SECONDS" -ge "$deadline" ]; then
+            status="still running"
+            return
+        fi
+        sleep 0.1
+    done
+    status=0
+    wait "$1" || status=$?
+}
+first="0 0 1280 800"
+second="1280 0 800 600"
+covered() { vd_covers "$1" "$first" "$second"; }
+primary_focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$(vd_window_at "$1" "$first")" ]; }
+holds() { covered "$1" && primary_focused "$1"; }
+lines() { wc -l <"$1"; }
+# A configuration with the self-verification code whose bedtime window holds now (or not).
+config() {  # FILE inside|outside
+    vd_write_config "$1" cjnxhzjv-uzqavjro
+    if [ "$2" = inside ]; then
+        sed -i "s/\"23:30\"/\"$(date -d '-5 min' +%H:%M)\"/; s/\"08:00\"/\"$(date -d '+3 hours' +%H:%M)\"/" "$1"
+    else
+        sed -i "s/\"23:30\"/\"$(date -d '+3 hours' +%H:%M)\"/; s/\"08:00\"/\"$(date -d '+4 hours' +%H:%M)\"/" "$1"
+    fi
+}
+# start NAME [VARIABLE=VALUE...]: the binary in the background, with the overlay up for good,
+# its output in $work/NAME.out; its pid lands in $pid.
+start() {
+    local name="$1"
+    shift
+    env VESPERLOCK_PREVIEW=1 VESPERLOCK_CONFIG="$work/$name.json" "$@" "$binary" \
+        >"$work/$name.out" 2>"$work/$name.err" &
+    pid=$!
+    vd_track "$pid"
+}
+
+vd_start --wm || exit 1
+xdotool windowmove "$(xdotool search --classname tint2 | head -1)" 1950 765
+
+# --- Windows displaced by the window manager or another client come back, silently. ---
+config "$work/displaced.json" outside
+start displaced
+check "the overlay comes up and takes the keyboard" wait_until 15 holds "$pid"
+displace() {  # ACTION
+    case "$1" in
+    "Alt+F4") xdotool key alt+F4 ;;
+    "minimise the first") xdotool windowminimize "$(vd_window_at "$pid" "$first")" ;;
+    "minimise the second") xdotool windowminimize "$(vd_window_at "$pid" "$second")" ;;
+    "unmap the first") xdotool windowunmap "$(vd_window_at "$pid" "$first")" ;;
+    "unmap the second") xdotool windowunmap "$(vd_window_at "$pid" "$second")" ;;
+    "move the second onto the first") xdotool windowmove "$(vd_window_at "$pid" "$second")" 0 0 ;;
+    "Super+D (show desktop)") xdotool key super+d ;;
+    esac
+}
+for action in "Alt+F4" "minimise the first" "minimise the second" "unmap the first" \
+    "unmap the second" "move the second onto the first" "Super+D (show desktop)"; do
+    before="$(lines "$work/displaced.out")"
+    displace "$action"
+    sleep 0.3
+    check "$action: both monitors are covered again, the code field has the keyboard" \
+        wait_until 5 holds "$pid"
+    check "$action: nothing printed" test "$(lines "$work/displaced.out")" = "$before"
+done
+# A window opened after all that still lies beneath the overlay.
+xmessage -geometry 300x100+200+200 "opened afterwards" &
+vd_track "$!"
+sleep 1
+check "a window opened afterwards does not take the keyboard" wait_until 5 holds "$pid"
+xdotool type --delay 20 cjnxhzjv-uzqavjro
+xdotool key Return
+check "the code still unlocks" wait_until 5 grep -q "UNLOCK graceSeconds=60" "$work/displaced.out"
+kill "$pid"
+
+# --- Monitors attached and removed while the overlay is up. ---
+config "$work/monitors.json" outside
+start monitors
+wait_until 15 holds "$pid"
+xrandr --setmonitor THIRD 800/211x200/53+1280+600 none >/dev/null
+check "an attached monitor is covered" wait_until 5 vd_covers "$pid" "$first" "$second" "1280 600 800 200"
+check "the overlay is rebuilt for three monitors" wait_until 5 grep -qx \
+    "OVERLAY screen=2 frame=(1280.0, 600.0, 800.0, 200.0)" "$work/monitors.out"
+xrandr --delmonitor THIRD >/dev/null
+sleep 1
+check "a removed monitor's window is gone" wait_until 5 sh -c \
+    "! xdotool search --onlyvisible --pid $pid 2>/dev/null | while read -r id; do
+        xwininfo -id \$id | grep -q 'Absolute upper-left Y:  600' && echo found; done | grep -q found"
+check "the remaining monitors are covered" wait_until 5 covered "$pid"
+check "the monitor changes printed hidden and screen lines" diff <(cut -d' ' -f1-2 "$work/monitors.out") \
+    <(printf '%s\n' "OVERLAY screen=0" "OVERLAY screen=1" "OVERLAY hidden" "OVERLAY screen=0" \
+        "OVERLAY screen=1" "OVERLAY screen=2" "OVERLAY hidden" "OVERLAY screen=0" "OVERLAY screen=1")
+kill "$pid"
+
+# --- A file dialog open at bedtime: the code and Ctrl+Q still work. ---
+# The process's visible file dialog (Qt's is titled "Open"), by its exact title.
+file_dialog() {  # PID
+    local id
+    for id in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
+        [ "$(xdotool getwindowname "$id" 2>/dev/null)" = Open ] && echo "$id" && return 0
+    done
+    return 1
+}
+dialog_gone() { ! file_dialog "$1" >/dev/null; }
+for key in code ctrl+q; do
+    config "$work/dialog-$key.json" outside
+    VESPERLOCK_CONFIG="$work/dialog-$key.json" "$binary" >"$work/dialog-$key.out" 2>&1 &
+    pid=$!
+    vd_track "$pid"
+    sleep 2
+    # A second start opens the running one's settings window.
+    VESPERLOCK_CONFIG="$work/dialog-$key.json" "$binary" >/dev/null 2>&1
+    settings="$(xdotool search --sync --onlyvisible --name '^Vesperlock Settings$' | head -1)"
+    xdotool windowactivate --sync "$settings" 2>/dev/null
+    # From the bedtime field, six tabs reach Import.
+    xdotool key Tab Tab Tab Tab Tab Tab space
+    check "($key) Import opens its file dialog" wait_until 5 file_dialog "$pid"
+    config "$work/dialog-$key.json" inside
+    check "($key) bedtime comes with the dialog open: both monitors covered" \
+        wait_until 5 holds "$pid"
+    check "($key) the dialog is closed" wait_until 5 dialog_gone "$pid"
+    if [ "$key" = code ]; then
+        xdotool type --delay 20 cjnxhzjv-uzqavjro
+        xdotool key Return
+        check "(code) the code unlocks" wait_until 5 grep -q "UNLOCK" "$work/dialog-$key.out"
+        kill "$pid"
+    else
+        xdotool key ctrl+q
+        finish "$pid" 5
+        check "(ctrl+q) Ctrl+Q exits with status 0 ($status)" test "$status" = 0
+    fi
+done
+
+# --- Standard output closed, or a pipe nobody reads; standard error closed. ---
+config "$work/closed.json" outside
+env VESPERLOCK_PREVIEW=1 VESPERLOCK_CONFIG="$work/closed.json" "$binary" >&- 2>/dev/null &
+pid=$!
+vd_track "$pid"
+check "with standard output closed the overlay comes up" wait_until 15 holds "$pid"
+xdotool key ctrl+q
+finish "$pid" 5
+check "with standard output closed Ctrl+Q exits with status 0 ($status)" test "$status" = 0
+
+vd_write_config "$work/wrong.json" not-the-verification-code
+VESPERLOCK_PREVIEW=1 VESPERLOCK_CONFIG="$work/wrong.json" "$binary" --verify >/dev/null 2>&- &
+pid=$!
+vd_track "$pid"
+finish "$pid" 20
+check "with standard error closed a failing --verify exits non-zero ($status)" \
+    test "$status" != 0 -a "$status" != "still running"
+
+mkfifo "$work/stuck"
+sleep 600 <"$work/stuck" &
+vd_track "$!"
+# Fill the pipe to the brim, as a reader that stopped reading leaves it.
+dd if=/dev/zero of="$work/stuck" bs=4096 count=64 oflag=nonblock 2>/dev/null
+config "$work/stuck.json" outside
+env VESPERLOCK_PREVIEW=1 VESPERLOCK_CONFIG="$work/stuck.json" "$binary" >"$work/stuck" 2>/dev/null &
+pid=$!
+vd_track "$pid"
+check "with a full pipe as standard output the overlay comes up" wait_until 15 holds "$pid"
+sed -i 's/Time to sleep/Rebuilt with nobody reading/' "$work/stuck.json"
+sleep 2
+check "with a full pipe a rebuilt overlay comes up again" wait_until 5 holds "$pid"
+xdotool key ctrl+q
+finish "$pid" 5
+check "with a full pipe Ctrl+Q exits with status 0 ($status)" test "$status" = 0
+
+# --- The single-instance socket held by a stopped instance, or by something else. ---
+socket_for() {  # CONFIG
+    printf '%s/vesperlock-%s-%s.socket' "$XDG_RUNTIME_DIR" "$(id -u)" \
+        "$(printf '%s' "$(realpath "$1")" | sha256sum | cut -c1-16)"
+}
+config "$work/stopped.json" outside
+VESPERLOCK_CONFIG="$work/stopped.json" "$binary" >/dev/null 2>&1 &
+stopped=$!
+vd_track "$stopped"
+wait_until 10 test -S "$(socket_for "$work/stopped.json")"
+sleep 1
+kill -STOP "$stopped"
+start stopped
+check "a start beside a stopped instance enforces" wait_until 15 holds "$pid"
+check "a start beside a stopped instance keeps running" kill -0 "$pid"
+kill "$pid"
+kill -CONT "$stopped"
+kill "$stopped"
+
+config "$work/squatted.json" outside
+python3 -c 'import socket, sys, time
+s = socket.socket(socket.AF_UNIX)
+s.bind(sys.argv[1])
+s.listen(8)
+time.sleep(600)' "$(socket_for "$work/squatted.json")" &
+vd_track "$!"
+wait_until 10 test -S "$(socket_for "$work/squatted.json")"
+start squatted
+check "a start beside a process squatting on its socket enforces" wait_until 15 holds "$pid"
+kill "$pid"
+
+# --- A configuration file of 200 MB. ---
+config "$work/huge.json" outside
+truncate -s 200M "$work/huge.json"
+start huge
+check "with a 200 MB configuration the overlay comes up" wait_until 15 holds "$pid"
+sleep 3
+rss="$(awk '/^VmRSS/ {print $2}' "/proc/$pid/status")"
+check "with a 200 MB configuration it stays small (${rss} kB resident)" test "$rss" -lt 150000
+xdotool key ctrl+q
+finish "$pid" 5
+check "with a 200 MB configuration Ctrl+Q exits with status 0 ($status)" test "$status" = 0
+
+# --- Settings: launch at login without a configuration folder; a save after a killed one. ---
+mkdir "$work/cwd" "$work/settings"
+config "$work/settings/config.json" outside
+# What a save killed before its rename leaves beside the file.
+echo '{"half' >"$work/settings/.config.json.Ab12Cd"
+without_folder() { env -C "$work/cwd" -u XDG_CONFIG_HOME HOME=relative \
+    VESPERLOCK_CONFIG="$work/settings/config.json" "$binary"; }
+without_folder >/dev/null 2>&1 &
+pid=$!
+vd_track "$pid"
+sleep 2
+without_folder >/dev/null 2>&1
+settings="$(xdotool search --sync --onlyvisible --name '^Vesperlock Settings$' | head -1)"
+xdotool windowactivate --sync "$settings" 2>/dev/null
+# Five tabs from the bedtime field reach Launch at login; two more, Save.
+xdotool key Tab Tab Tab Tab Tab space
+sleep 1
+check "launch at login without a configuration folder writes nothing" \
+    test -z "$(ls -A "$work/cwd")"
+xdotool key Tab Tab space
+check "a save removes what a killed save left" wait_until 5 test ! -e "$work/settings/.config.json.Ab12Cd"
+check "the save itself went through (the file is rewritten in its own layout)" grep -q '"graceMinutes": 1' "$work/settings/config.json"
+kill "$pid"
+
+echo "$passed passed, $failed failed"
+[ "$failed" = 0 ]
