@@ -249,18 +249,63 @@ xdotool key ctrl+q
 finish "$pid" 5
 check "with a 200 MB configuration Ctrl+Q exits with status 0 ($status)" test "$status" = 0
 
+# --- The wall clock set back during a grace period, or on during a preview. ---
+# libfaketime moves only this process's wall clock (the file holds the offset); elapsed time
+# runs on untouched.
+faketime_library="$(dpkg -L libfaketime 2>/dev/null | grep 'libfaketimeMT.so.1$' | head -1)"
+echo "+0" >"$work/offset"
+# A command prefix, not a function: started in the background, "$!" is then Vesperlock itself.
+with_offset=(env LD_PRELOAD="$faketime_library" FAKETIME_TIMESTAMP_FILE="$work/offset"
+    FAKETIME_NO_CACHE=1 FAKETIME_DONT_FAKE_MONOTONIC=1)
+vd_write_config "$work/clock-grace.json" cjnxhzjv-uzqavjro
+# A window wide enough to hold the time an hour either way.
+sed -i "s/\"23:30\"/\"$(date -d '-2 hours' +%H:%M)\"/; s/\"08:00\"/\"$(date -d '+3 hours' +%H:%M)\"/" \
+    "$work/clock-grace.json"
+"${with_offset[@]}" VESPERLOCK_CONFIG="$work/clock-grace.json" "$binary" >"$work/clock-grace.out" 2>&1 &
+pid=$!
+vd_track "$pid"
+check "the clock test's overlay comes up" wait_until 15 holds "$pid"
+xdotool type --delay 20 cjnxhzjv-uzqavjro
+xdotool key Return
+check "the clock test's code unlocks" wait_until 5 grep -q UNLOCK "$work/clock-grace.out"
+unlocked=$SECONDS
+echo "-1h" >"$work/offset"
+sleep 50
+check "the clock set back an hour: the grace of a minute is still running at 50 s" \
+    test -z "$(vd_window_at "$pid" "$first")"
+check "the clock set back an hour: the overlay is back after the grace's minute" \
+    wait_until $((75 - (SECONDS - unlocked))) covered "$pid"
+kill "$pid"
+
+echo "+0" >"$work/offset"
+config "$work/clock-preview.json" outside
+"${with_offset[@]}" VESPERLOCK_CONFIG="$work/clock-preview.json" "$binary" >/dev/null 2>&1 &
+pid=$!
+vd_track "$pid"
+vd_open_tray_menu "$pid"
+xdotool key Down Down Return
+check "the preview comes up" wait_until 5 covered "$pid"
+echo "+1h" >"$work/offset"
+sleep 5
+check "the clock set on an hour: the ten-second preview is still up at 5 s" covered "$pid"
+check "the clock set on an hour: the preview ends after its ten seconds" \
+    wait_until 10 sh -c "! xdotool search --onlyvisible --pid $pid 2>/dev/null | while read -r id; do
+        xwininfo -id \$id | grep -q 'Width: 1280' && echo found; done | grep -q found"
+kill "$pid"
+echo "+0" >"$work/offset"
+
 # --- Settings: launch at login without a configuration folder; a save after a killed one. ---
 mkdir "$work/cwd" "$work/settings"
 config "$work/settings/config.json" outside
 # What a save killed before its rename leaves beside the file.
 echo '{"half' >"$work/settings/.config.json.Ab12Cd"
-without_folder() { env -C "$work/cwd" -u XDG_CONFIG_HOME HOME=relative \
-    VESPERLOCK_CONFIG="$work/settings/config.json" "$binary"; }
-without_folder >/dev/null 2>&1 &
+without_folder=(env -C "$work/cwd" -u XDG_CONFIG_HOME HOME=relative
+    VESPERLOCK_CONFIG="$work/settings/config.json" "$binary")
+"${without_folder[@]}" >/dev/null 2>&1 &
 pid=$!
 vd_track "$pid"
 sleep 2
-without_folder >/dev/null 2>&1
+"${without_folder[@]}" >/dev/null 2>&1
 settings="$(xdotool search --sync --onlyvisible --name '^Vesperlock Settings$' | head -1)"
 xdotool windowactivate --sync "$settings" 2>/dev/null
 # Five tabs from the bedtime field reach Launch at login; two more, Save.
