@@ -29,14 +29,6 @@ check() {  # DESCRIPTION COMMAND...
         echo "FAIL: $what"
     fi
 }
-wait_until() {  # SECONDS COMMAND...
-    local deadline=$((SECONDS + $1))
-    shift
-    until "$@"; do
-        [ "$SECONDS" -ge "$deadline" ] && return 1
-        sleep 0.1
-    done
-}
 # Waits up to SECONDS for PID to end and sets status to its exit status, or "still running".
 finish() {  # PID SECONDS
     local deadline=$((SECONDS + $2))
@@ -82,10 +74,11 @@ xdotool windowmove "$(xdotool search --classname tint2 | head -1)" 1950 765
 # --- Windows displaced by the window manager or another client come back, silently. ---
 config "$work/displaced.json" outside
 start displaced
-check "the overlay comes up and takes the keyboard" wait_until 15 holds "$pid"
+check "the overlay comes up and takes the keyboard" vd_wait_for 15 holds "$pid"
 displace() {  # ACTION
     case "$1" in
     "Alt+F4") xdotool key alt+F4 ;;
+    "Alt+Space, Close") xdotool key alt+space && sleep 0.5 && xdotool key c ;;
     "minimise the first") xdotool windowminimize "$(vd_window_at "$pid" "$first")" ;;
     "minimise the second") xdotool windowminimize "$(vd_window_at "$pid" "$second")" ;;
     "unmap the first") xdotool windowunmap "$(vd_window_at "$pid" "$first")" ;;
@@ -94,39 +87,54 @@ displace() {  # ACTION
     "Super+D (show desktop)") xdotool key super+d ;;
     esac
 }
-for action in "Alt+F4" "minimise the first" "minimise the second" "unmap the first" \
+for action in "Alt+F4" "Alt+Space, Close" "minimise the first" "minimise the second" "unmap the first" \
     "unmap the second" "move the second onto the first" "Super+D (show desktop)"; do
     before="$(lines "$work/displaced.out")"
     displace "$action"
     sleep 0.3
     check "$action: both monitors are covered again, the code field has the keyboard" \
-        wait_until 5 holds "$pid"
+        vd_wait_for 5 holds "$pid"
     check "$action: nothing printed" test "$(lines "$work/displaced.out")" = "$before"
 done
 # A window opened after all that still lies beneath the overlay.
 xmessage -geometry 300x100+200+200 "opened afterwards" &
 vd_track "$!"
+# xmessage sets no _NET_WM_PID: found by its name.
+later="$(xdotool search --sync --onlyvisible --name '^xmessage$' | head -1)"
 sleep 1
-check "a window opened afterwards does not take the keyboard" wait_until 5 holds "$pid"
+check "a window opened afterwards does not take the keyboard" vd_wait_for 5 holds "$pid"
+# Its place in the window manager's stacking order, bottom first, against the overlay's windows.
+stacked_below() {  # LATER_WINDOW OVERLAY_PID
+    local stacking later_window overlay_window
+    stacking="$(xprop -root _NET_CLIENT_LIST_STACKING | tr -d ',' | cut -d'#' -f2)"
+    later_window="$(printf '0x%x' "$1")"
+    for geometry in "$first" "$second"; do
+        overlay_window="$(printf '0x%x' "$(vd_window_at "$2" "$geometry")")"
+        echo "$stacking" | awk -v a="$later_window" -v b="$overlay_window" \
+            '{for (i = 1; i <= NF; i++) {if ($i == a) pa = i; if ($i == b) pb = i}}
+             END {exit !(pa && pb && pa < pb)}' || return 1
+    done
+}
+check "a window opened afterwards lies beneath both overlay windows" stacked_below "$later" "$pid"
 xdotool type --delay 20 cjnxhzjv-uzqavjro
 xdotool key Return
-check "the code still unlocks" wait_until 5 grep -q "UNLOCK graceSeconds=60" "$work/displaced.out"
+check "the code still unlocks" vd_wait_for 5 grep -q "UNLOCK graceSeconds=60" "$work/displaced.out"
 kill "$pid"
 
 # --- Monitors attached and removed while the overlay is up. ---
 config "$work/monitors.json" outside
 start monitors
-wait_until 15 holds "$pid"
+vd_wait_for 15 holds "$pid"
 xrandr --setmonitor THIRD 800/211x200/53+1280+600 none >/dev/null
-check "an attached monitor is covered" wait_until 5 vd_covers "$pid" "$first" "$second" "1280 600 800 200"
-check "the overlay is rebuilt for three monitors" wait_until 5 grep -qx \
+check "an attached monitor is covered" vd_wait_for 5 vd_covers "$pid" "$first" "$second" "1280 600 800 200"
+check "the overlay is rebuilt for three monitors" vd_wait_for 5 grep -qx \
     "OVERLAY screen=2 frame=(1280.0, 600.0, 800.0, 200.0)" "$work/monitors.out"
 xrandr --delmonitor THIRD >/dev/null
 sleep 1
-check "a removed monitor's window is gone" wait_until 5 sh -c \
+check "a removed monitor's window is gone" vd_wait_for 5 sh -c \
     "! xdotool search --onlyvisible --pid $pid 2>/dev/null | while read -r id; do
         xwininfo -id \$id | grep -q 'Absolute upper-left Y:  600' && echo found; done | grep -q found"
-check "the remaining monitors are covered" wait_until 5 covered "$pid"
+check "the remaining monitors are covered" vd_wait_for 5 covered "$pid"
 check "the monitor changes printed hidden and screen lines" diff <(cut -d' ' -f1-2 "$work/monitors.out") \
     <(printf '%s\n' "OVERLAY screen=0" "OVERLAY screen=1" "OVERLAY hidden" "OVERLAY screen=0" \
         "OVERLAY screen=1" "OVERLAY screen=2" "OVERLAY hidden" "OVERLAY screen=0" "OVERLAY screen=1")
@@ -154,15 +162,15 @@ for key in code ctrl+q; do
     xdotool windowactivate --sync "$settings" 2>/dev/null
     # From the bedtime field, six tabs reach Import.
     xdotool key Tab Tab Tab Tab Tab Tab space
-    check "($key) Import opens its file dialog" wait_until 5 file_dialog "$pid"
+    check "($key) Import opens its file dialog" vd_wait_for 5 file_dialog "$pid"
     config "$work/dialog-$key.json" inside
     check "($key) bedtime comes with the dialog open: both monitors covered" \
-        wait_until 5 holds "$pid"
-    check "($key) the dialog is closed" wait_until 5 dialog_gone "$pid"
+        vd_wait_for 5 holds "$pid"
+    check "($key) the dialog is closed" vd_wait_for 5 dialog_gone "$pid"
     if [ "$key" = code ]; then
         xdotool type --delay 20 cjnxhzjv-uzqavjro
         xdotool key Return
-        check "(code) the code unlocks" wait_until 5 grep -q "UNLOCK" "$work/dialog-$key.out"
+        check "(code) the code unlocks" vd_wait_for 5 grep -q "UNLOCK" "$work/dialog-$key.out"
         kill "$pid"
     else
         xdotool key ctrl+q
@@ -176,7 +184,7 @@ config "$work/closed.json" outside
 env VESPERLOCK_PREVIEW=1 VESPERLOCK_CONFIG="$work/closed.json" "$binary" >&- 2>/dev/null &
 pid=$!
 vd_track "$pid"
-check "with standard output closed the overlay comes up" wait_until 15 holds "$pid"
+check "with standard output closed the overlay comes up" vd_wait_for 15 holds "$pid"
 xdotool key ctrl+q
 finish "$pid" 5
 check "with standard output closed Ctrl+Q exits with status 0 ($status)" test "$status" = 0
@@ -198,10 +206,10 @@ config "$work/stuck.json" outside
 env VESPERLOCK_PREVIEW=1 VESPERLOCK_CONFIG="$work/stuck.json" "$binary" >"$work/stuck" 2>/dev/null &
 pid=$!
 vd_track "$pid"
-check "with a full pipe as standard output the overlay comes up" wait_until 15 holds "$pid"
+check "with a full pipe as standard output the overlay comes up" vd_wait_for 15 holds "$pid"
 sed -i 's/Time to sleep/Rebuilt with nobody reading/' "$work/stuck.json"
 sleep 2
-check "with a full pipe a rebuilt overlay comes up again" wait_until 5 holds "$pid"
+check "with a full pipe a rebuilt overlay comes up again" vd_wait_for 5 holds "$pid"
 xdotool key ctrl+q
 finish "$pid" 5
 check "with a full pipe Ctrl+Q exits with status 0 ($status)" test "$status" = 0
@@ -215,11 +223,11 @@ config "$work/stopped.json" outside
 VESPERLOCK_CONFIG="$work/stopped.json" "$binary" >/dev/null 2>&1 &
 stopped=$!
 vd_track "$stopped"
-wait_until 10 test -S "$(socket_for "$work/stopped.json")"
+vd_wait_for 10 test -S "$(socket_for "$work/stopped.json")"
 sleep 1
 kill -STOP "$stopped"
 start stopped
-check "a start beside a stopped instance enforces" wait_until 15 holds "$pid"
+check "a start beside a stopped instance enforces" vd_wait_for 15 holds "$pid"
 check "a start beside a stopped instance keeps running" kill -0 "$pid"
 kill "$pid"
 kill -CONT "$stopped"
@@ -232,16 +240,16 @@ s.bind(sys.argv[1])
 s.listen(8)
 time.sleep(600)' "$(socket_for "$work/squatted.json")" &
 vd_track "$!"
-wait_until 10 test -S "$(socket_for "$work/squatted.json")"
+vd_wait_for 10 test -S "$(socket_for "$work/squatted.json")"
 start squatted
-check "a start beside a process squatting on its socket enforces" wait_until 15 holds "$pid"
+check "a start beside a process squatting on its socket enforces" vd_wait_for 15 holds "$pid"
 kill "$pid"
 
 # --- A configuration file of 200 MB. ---
 config "$work/huge.json" outside
 truncate -s 200M "$work/huge.json"
 start huge
-check "with a 200 MB configuration the overlay comes up" wait_until 15 holds "$pid"
+check "with a 200 MB configuration the overlay comes up" vd_wait_for 15 holds "$pid"
 sleep 3
 rss="$(awk '/^VmRSS/ {print $2}' "/proc/$pid/status")"
 check "with a 200 MB configuration it stays small (${rss} kB resident)" test "$rss" -lt 150000
@@ -264,17 +272,17 @@ sed -i "s/\"23:30\"/\"$(date -d '-2 hours' +%H:%M)\"/; s/\"08:00\"/\"$(date -d '
 "${with_offset[@]}" VESPERLOCK_CONFIG="$work/clock-grace.json" "$binary" >"$work/clock-grace.out" 2>&1 &
 pid=$!
 vd_track "$pid"
-check "the clock test's overlay comes up" wait_until 15 holds "$pid"
+check "the clock test's overlay comes up" vd_wait_for 15 holds "$pid"
 xdotool type --delay 20 cjnxhzjv-uzqavjro
 xdotool key Return
-check "the clock test's code unlocks" wait_until 5 grep -q UNLOCK "$work/clock-grace.out"
+check "the clock test's code unlocks" vd_wait_for 5 grep -q UNLOCK "$work/clock-grace.out"
 unlocked=$SECONDS
 echo "-1h" >"$work/offset"
 sleep 50
 check "the clock set back an hour: the grace of a minute is still running at 50 s" \
     test -z "$(vd_window_at "$pid" "$first")"
 check "the clock set back an hour: the overlay is back after the grace's minute" \
-    wait_until $((75 - (SECONDS - unlocked))) covered "$pid"
+    vd_wait_for $((75 - (SECONDS - unlocked))) covered "$pid"
 kill "$pid"
 
 echo "+0" >"$work/offset"
@@ -284,12 +292,12 @@ pid=$!
 vd_track "$pid"
 vd_open_tray_menu "$pid"
 xdotool key Down Down Return
-check "the preview comes up" wait_until 5 covered "$pid"
+check "the preview comes up" vd_wait_for 5 covered "$pid"
 echo "+1h" >"$work/offset"
 sleep 5
 check "the clock set on an hour: the ten-second preview is still up at 5 s" covered "$pid"
 check "the clock set on an hour: the preview ends after its ten seconds" \
-    wait_until 10 sh -c "! xdotool search --onlyvisible --pid $pid 2>/dev/null | while read -r id; do
+    vd_wait_for 10 sh -c "! xdotool search --onlyvisible --pid $pid 2>/dev/null | while read -r id; do
         xwininfo -id \$id | grep -q 'Width: 1280' && echo found; done | grep -q found"
 kill "$pid"
 echo "+0" >"$work/offset"
@@ -314,7 +322,7 @@ sleep 1
 check "launch at login without a configuration folder writes nothing" \
     test -z "$(ls -A "$work/cwd")"
 xdotool key Tab Tab space
-check "a save removes what a killed save left" wait_until 5 test ! -e "$work/settings/.config.json.Ab12Cd"
+check "a save removes what a killed save left" vd_wait_for 5 test ! -e "$work/settings/.config.json.Ab12Cd"
 check "the save itself went through (the file is rewritten in its own layout)" grep -q '"graceMinutes": 1' "$work/settings/config.json"
 kill "$pid"
 
