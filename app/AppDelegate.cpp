@@ -170,6 +170,34 @@ void AppDelegate::tick() {
     } else if (shown) {
         overlay_.hide();
     }
+
+    if (item_) {
+        item_->setToolTip(QString::fromStdString(NoticeSchedule::tooltip(noticeState(), block)));
+    }
+    notify();
+}
+
+NoticeState AppDelegate::noticeState() const {
+    return NoticeState{config_, grace(), enabled_, preview_, previewUntil(), clock_.now()};
+}
+
+void AppDelegate::notify() {
+    const std::optional<Notice> notice = NoticeSchedule::at(noticeState());
+    if (!notice) {
+        return;
+    }
+    for (const Notice& posted : notices_) {
+        if (posted.sameOccurrence(*notice)) {
+            return;
+        }
+    }
+    notifier_.post(*notice);
+    notices_.push_back(*notice);
+    // Only recent occurrences matter for telling a notice apart from one already posted.
+    constexpr std::size_t remembered = 16;
+    if (notices_.size() > remembered) {
+        notices_.erase(notices_.begin());
+    }
 }
 
 void AppDelegate::handOverUnlock() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/DesktopNotifier.h"
+#include "app/NoticeSchedule.h"
 #include "core/GraceState.h"
 #include "core/Moment.h"
 #include "core/SleepConfig.h"
@@ -71,6 +73,11 @@ public:
     SettingsWindow* settingsWindow() const { return settings_.get(); }
     SettingsView* settingsView() const { return settingsView_.get(); }
 
+    // The state the notices and the tray's tooltip are decided on, now.
+    NoticeState noticeState() const;
+    // The notices posted during this run, the newest last.
+    const std::vector<Notice>& notices() const { return notices_; }
+
     // The first menu item's title for a state and configuration.
     static std::string menuTitle(bool enabled, const SleepConfig& config);
     // graceMinutes * 60 in 64 bits, clamped to the representable range instead of wrapping.
@@ -85,6 +92,8 @@ signals:
 private:
     void tick();
     void handOverUnlock();
+    // Posts the notice that applies now, once per occurrence.
+    void notify();
     void buildMenu();
 
     void verifyAfterTwoSeconds();
@@ -111,6 +120,8 @@ private:
     bool verificationFailed_ = false;
 
     Overlay overlay_;
+    DesktopNotifier notifier_;
+    std::vector<Notice> notices_;
     std::unique_ptr<SettingsView> settingsView_;
     // Goes before the form it shows.
     std::unique_ptr<SettingsWindow> settings_;

@@ -10,7 +10,7 @@ packages=(
   clang libclang-rt-14-dev
   qt6-base-dev qt6-base-dev-tools libqt6svg6 libxcb1-dev libgl-dev
   xvfb x11-xserver-utils x11-utils xdotool imagemagick openbox tint2 dbus-x11
-  desktop-file-utils appstream lintian dpkg-dev file libglib2.0-bin librsvg2-bin python3 faketime
+  desktop-file-utils appstream lintian dpkg-dev file libglib2.0-bin librsvg2-bin python3 faketime dunst
 )
 
 missing=()

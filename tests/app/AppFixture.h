@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/AppDelegate.h"
+#include "core/LocalTime.h"
 #include "core/SleepConfig.h"
 #include "overlay/OverlayWindow.h"
 #include "tests/core/TemporaryFolder.h"

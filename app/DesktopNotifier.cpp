@@ -1,0 +1,37 @@
+#include "app/DesktopNotifier.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QStringList>
+#include <QVariantMap>
+
+namespace vesperlock {
+
+void DesktopNotifier::post(const Notice& notice) {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        return;
+    }
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.Notifications"),
+        QStringLiteral("/org/freedesktop/Notifications"),
+        QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"));
+    // Only a service that runs already: the bus must not start one for us.
+    call.setAutoStartService(false);
+    call << QStringLiteral("Vesperlock") << shown_ << QStringLiteral("vesperlock")
+         << QString::fromStdString(notice.summary) << QString::fromStdString(notice.body)
+         << QStringList() << QVariantMap() << -1;
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this](QDBusPendingCallWatcher* finished) {
+                const QDBusPendingReply<uint> reply = *finished;
+                if (reply.isValid()) {
+                    shown_ = reply.value();
+                }
+                finished->deleteLater();
+            });
+}
+
+} // namespace vesperlock
