@@ -10,6 +10,11 @@
 namespace vesperlock {
 
 void DesktopNotifier::post(const Notice& notice) {
+    // Without a session bus address, connecting would start a bus of its own (dbus-launch)
+    // that outlives Vesperlock.
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) {
+        return;
+    }
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
         return;

@@ -58,10 +58,13 @@ done
 VESPERLOCK_CONFIG="$work/served.json" "$binary" >"$work/served.out" 2>"$work/served.err" &
 served=$!
 vd_track "$served"
-# The same on a bus of its own that has no notification service.
-# (Its own output goes to its own files: the bus daemon's chatter is not Vesperlock's.)
-dbus-run-session -- env VESPERLOCK_CONFIG="$work/unserved.json" bash -c 'exec "$1" >"$2" 2>"$3"' \
-    _ "$binary" "$work/unserved.out" "$work/unserved.err" 2>/dev/null &
+# The same on a bus of its own that has no notification service. The bus daemon is started and
+# stopped here, and its output goes nowhere, so that nothing outlives the test holding its output.
+dbus-daemon --session --nofork --print-address=3 3>"$work/bus-address" >/dev/null 2>&1 &
+vd_track "$!"
+vd_wait_for 10 grep -q . "$work/bus-address"
+DBUS_SESSION_BUS_ADDRESS="$(head -1 "$work/bus-address")" VESPERLOCK_CONFIG="$work/unserved.json" \
+    "$binary" >"$work/unserved.out" 2>"$work/unserved.err" &
 vd_track "$!"
 
 summaries() { grep -A4 'member=Notify' "$work/monitor.log" | grep -o 'string "Bedtime in [^"]*"'; }
