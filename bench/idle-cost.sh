@@ -57,27 +57,33 @@ measure() {  # SECONDS PID NAME [PID NAME]...
 }
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
-# Start to tray icon docked and visible, in ms, over ROUNDS starts: min, median, max.
-startup() {  # NAME ROUNDS COMMAND...
-    local name="$1" rounds="$2" round start pid
-    shift 2
-    for round in $(seq "$rounds"); do
-        start="$(now_ms)"
-        VESPERLOCK_CONFIG="$work/idle.json" "$@" >/dev/null 2>&1 &
-        pid=$!
-        until vd_tray_icon "$pid" >/dev/null; do sleep 0.005; done
-        echo $(($(now_ms) - start))
-        kill "$pid"
-        wait "$pid" 2>/dev/null
-    done | sort -n | awk -v name="$name" '{v[NR] = $1} END {
+# One start to the tray icon docked and visible, in ms.
+start_once() {  # COMMAND...
+    local start pid
+    start="$(now_ms)"
+    VESPERLOCK_CONFIG="$work/idle.json" "$@" >/dev/null 2>&1 &
+    pid=$!
+    until vd_tray_icon "$pid" >/dev/null; do sleep 0.005; done
+    echo $(($(now_ms) - start))
+    kill "$pid"
+    wait "$pid" 2>/dev/null
+}
+summary() {  # NAME < times
+    sort -n | awk -v name="$1" '{v[NR] = $1} END {
         printf "%-34s start to tray icon: min %d ms, median %d ms, max %d ms (%d starts)\n",
             name, v[1], v[int((NR + 1) / 2)], v[NR], NR}'
 }
 startup_rounds="${STARTUP_ROUNDS:-10}"
-echo "Start-up, $startup_rounds starts each:"
-startup "vesperlock" "$startup_rounds" "$binary"
-[ -n "$other" ] && startup "vesperlock (other build)" "$startup_rounds" "$other"
-startup "bare Qt tray app, 1 s timer" "$startup_rounds" "$work/tray-baseline" "$work/idle.json"
+echo "Start-up, $startup_rounds starts each, taken in turns so that a slower moment of the machine"
+echo "weighs on every program alike:"
+for round in $(seq "$startup_rounds"); do
+    start_once "$binary" >>"$work/start-vesperlock"
+    [ -n "$other" ] && start_once "$other" >>"$work/start-other"
+    start_once "$work/tray-baseline" "$work/idle.json" >>"$work/start-baseline"
+done
+summary "vesperlock" <"$work/start-vesperlock"
+[ -n "$other" ] && summary "vesperlock (other build)" <"$work/start-other"
+summary "bare Qt tray app, 1 s timer" <"$work/start-baseline"
 
 VESPERLOCK_CONFIG="$work/idle.json" "$binary" >/dev/null &
 app=$!
