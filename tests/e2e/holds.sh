@@ -16,19 +16,6 @@ trap vd_cleanup EXIT
 export XDG_CONFIG_HOME="$work/config-home"
 export XDG_RUNTIME_DIR="$work/run"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
-passed=0
-failed=0
-check() {  # DESCRIPTION COMMAND...
-    local what="$1"
-    shift
-    if "$@"; then
-        passed=$((passed + 1))
-        echo "PASS: $what"
-    else
-        failed=$((failed + 1))
-        echo "FAIL: $what"
-    fi
-}
 # Waits up to SECONDS for PID to end and sets status to its exit status, or "still running".
 finish() {  # PID SECONDS
     local deadline=$((SECONDS + $2))
@@ -74,7 +61,7 @@ xdotool windowmove "$(xdotool search --classname tint2 | head -1)" 1950 765
 # --- Windows displaced by the window manager or another client come back, silently. ---
 config "$work/displaced.json" outside
 start displaced
-check "the overlay comes up and takes the keyboard" vd_wait_for 15 holds "$pid"
+vd_check "the overlay comes up and takes the keyboard" vd_wait_for 15 holds "$pid"
 displace() {  # ACTION
     case "$1" in
     "Alt+F4") xdotool key alt+F4 ;;
@@ -92,9 +79,9 @@ for action in "Alt+F4" "Alt+Space, Close" "minimise the first" "minimise the sec
     before="$(lines "$work/displaced.out")"
     displace "$action"
     sleep 0.3
-    check "$action: both monitors are covered again, the code field has the keyboard" \
+    vd_check "$action: both monitors are covered again, the code field has the keyboard" \
         vd_wait_for 5 holds "$pid"
-    check "$action: nothing printed" test "$(lines "$work/displaced.out")" = "$before"
+    vd_check "$action: nothing printed" test "$(lines "$work/displaced.out")" = "$before"
 done
 # A window opened after all that still lies beneath the overlay.
 xmessage -geometry 300x100+200+200 "opened afterwards" &
@@ -102,7 +89,7 @@ vd_track "$!"
 # xmessage sets no _NET_WM_PID: found by its name.
 later="$(xdotool search --sync --onlyvisible --name '^xmessage$' | head -1)"
 sleep 1
-check "a window opened afterwards does not take the keyboard" vd_wait_for 5 holds "$pid"
+vd_check "a window opened afterwards does not take the keyboard" vd_wait_for 5 holds "$pid"
 # Its place in the window manager's stacking order, bottom first, against the overlay's windows.
 stacked_below() {  # LATER_WINDOW OVERLAY_PID
     local stacking later_window overlay_window
@@ -115,10 +102,10 @@ stacked_below() {  # LATER_WINDOW OVERLAY_PID
              END {exit !(pa && pb && pa < pb)}' || return 1
     done
 }
-check "a window opened afterwards lies beneath both overlay windows" stacked_below "$later" "$pid"
+vd_check "a window opened afterwards lies beneath both overlay windows" stacked_below "$later" "$pid"
 xdotool type --delay 20 cjnxhzjv-uzqavjro
 xdotool key Return
-check "the code still unlocks" vd_wait_for 5 grep -q "UNLOCK graceSeconds=60" "$work/displaced.out"
+vd_check "the code still unlocks" vd_wait_for 5 grep -q "UNLOCK graceSeconds=60" "$work/displaced.out"
 kill "$pid"
 
 # --- Monitors attached and removed while the overlay is up. ---
@@ -126,16 +113,16 @@ config "$work/monitors.json" outside
 start monitors
 vd_wait_for 15 holds "$pid"
 xrandr --setmonitor THIRD 800/211x200/53+1280+600 none >/dev/null
-check "an attached monitor is covered" vd_wait_for 5 vd_covers "$pid" "$first" "$second" "1280 600 800 200"
-check "the overlay is rebuilt for three monitors" vd_wait_for 5 grep -qx \
+vd_check "an attached monitor is covered" vd_wait_for 5 vd_covers "$pid" "$first" "$second" "1280 600 800 200"
+vd_check "the overlay is rebuilt for three monitors" vd_wait_for 5 grep -qx \
     "OVERLAY screen=2 frame=(1280.0, 600.0, 800.0, 200.0)" "$work/monitors.out"
 xrandr --delmonitor THIRD >/dev/null
 sleep 1
-check "a removed monitor's window is gone" vd_wait_for 5 sh -c \
+vd_check "a removed monitor's window is gone" vd_wait_for 5 sh -c \
     "! xdotool search --onlyvisible --pid $pid 2>/dev/null | while read -r id; do
         xwininfo -id \$id | grep -q 'Absolute upper-left Y:  600' && echo found; done | grep -q found"
-check "the remaining monitors are covered" vd_wait_for 5 covered "$pid"
-check "the monitor changes printed hidden and screen lines" diff <(cut -d' ' -f1-2 "$work/monitors.out") \
+vd_check "the remaining monitors are covered" vd_wait_for 5 covered "$pid"
+vd_check "the monitor changes printed hidden and screen lines" diff <(cut -d' ' -f1-2 "$work/monitors.out") \
     <(printf '%s\n' "OVERLAY screen=0" "OVERLAY screen=1" "OVERLAY hidden" "OVERLAY screen=0" \
         "OVERLAY screen=1" "OVERLAY screen=2" "OVERLAY hidden" "OVERLAY screen=0" "OVERLAY screen=1")
 kill "$pid"
@@ -162,20 +149,20 @@ for key in code ctrl+q; do
     xdotool windowactivate --sync "$settings" 2>/dev/null
     # From the bedtime field, six tabs reach Import.
     xdotool key Tab Tab Tab Tab Tab Tab space
-    check "($key) Import opens its file dialog" vd_wait_for 5 file_dialog "$pid"
+    vd_check "($key) Import opens its file dialog" vd_wait_for 5 file_dialog "$pid"
     config "$work/dialog-$key.json" inside
-    check "($key) bedtime comes with the dialog open: both monitors covered" \
+    vd_check "($key) bedtime comes with the dialog open: both monitors covered" \
         vd_wait_for 5 holds "$pid"
-    check "($key) the dialog is closed" vd_wait_for 5 dialog_gone "$pid"
+    vd_check "($key) the dialog is closed" vd_wait_for 5 dialog_gone "$pid"
     if [ "$key" = code ]; then
         xdotool type --delay 20 cjnxhzjv-uzqavjro
         xdotool key Return
-        check "(code) the code unlocks" vd_wait_for 5 grep -q "UNLOCK" "$work/dialog-$key.out"
+        vd_check "(code) the code unlocks" vd_wait_for 5 grep -q "UNLOCK" "$work/dialog-$key.out"
         kill "$pid"
     else
         xdotool key ctrl+q
         finish "$pid" 5
-        check "(ctrl+q) Ctrl+Q exits with status 0 ($status)" test "$status" = 0
+        vd_check "(ctrl+q) Ctrl+Q exits with status 0 ($status)" test "$status" = 0
     fi
 done
 
@@ -184,17 +171,17 @@ config "$work/closed.json" outside
 env VESPERLOCK_PREVIEW=1 VESPERLOCK_CONFIG="$work/closed.json" "$binary" >&- 2>/dev/null &
 pid=$!
 vd_track "$pid"
-check "with standard output closed the overlay comes up" vd_wait_for 15 holds "$pid"
+vd_check "with standard output closed the overlay comes up" vd_wait_for 15 holds "$pid"
 xdotool key ctrl+q
 finish "$pid" 5
-check "with standard output closed Ctrl+Q exits with status 0 ($status)" test "$status" = 0
+vd_check "with standard output closed Ctrl+Q exits with status 0 ($status)" test "$status" = 0
 
 vd_write_config "$work/wrong.json" not-the-verification-code
 VESPERLOCK_PREVIEW=1 VESPERLOCK_CONFIG="$work/wrong.json" "$binary" --verify >/dev/null 2>&- &
 pid=$!
 vd_track "$pid"
 finish "$pid" 20
-check "with standard error closed a failing --verify exits non-zero ($status)" \
+vd_check "with standard error closed a failing --verify exits non-zero ($status)" \
     test "$status" != 0 -a "$status" != "still running"
 
 mkfifo "$work/stuck"
@@ -206,13 +193,13 @@ config "$work/stuck.json" outside
 env VESPERLOCK_PREVIEW=1 VESPERLOCK_CONFIG="$work/stuck.json" "$binary" >"$work/stuck" 2>/dev/null &
 pid=$!
 vd_track "$pid"
-check "with a full pipe as standard output the overlay comes up" vd_wait_for 15 holds "$pid"
+vd_check "with a full pipe as standard output the overlay comes up" vd_wait_for 15 holds "$pid"
 sed -i 's/Time to sleep/Rebuilt with nobody reading/' "$work/stuck.json"
 sleep 2
-check "with a full pipe a rebuilt overlay comes up again" vd_wait_for 5 holds "$pid"
+vd_check "with a full pipe a rebuilt overlay comes up again" vd_wait_for 5 holds "$pid"
 xdotool key ctrl+q
 finish "$pid" 5
-check "with a full pipe Ctrl+Q exits with status 0 ($status)" test "$status" = 0
+vd_check "with a full pipe Ctrl+Q exits with status 0 ($status)" test "$status" = 0
 
 # --- The single-instance socket held by a stopped instance, or by something else. ---
 socket_for() {  # CONFIG
@@ -227,8 +214,8 @@ vd_wait_for 10 test -S "$(socket_for "$work/stopped.json")"
 sleep 1
 kill -STOP "$stopped"
 start stopped
-check "a start beside a stopped instance enforces" vd_wait_for 15 holds "$pid"
-check "a start beside a stopped instance keeps running" kill -0 "$pid"
+vd_check "a start beside a stopped instance enforces" vd_wait_for 15 holds "$pid"
+vd_check "a start beside a stopped instance keeps running" kill -0 "$pid"
 kill "$pid"
 kill -CONT "$stopped"
 kill "$stopped"
@@ -242,20 +229,20 @@ time.sleep(600)' "$(socket_for "$work/squatted.json")" &
 vd_track "$!"
 vd_wait_for 10 test -S "$(socket_for "$work/squatted.json")"
 start squatted
-check "a start beside a process squatting on its socket enforces" vd_wait_for 15 holds "$pid"
+vd_check "a start beside a process squatting on its socket enforces" vd_wait_for 15 holds "$pid"
 kill "$pid"
 
 # --- A configuration file of 200 MB. ---
 config "$work/huge.json" outside
 truncate -s 200M "$work/huge.json"
 start huge
-check "with a 200 MB configuration the overlay comes up" vd_wait_for 15 holds "$pid"
+vd_check "with a 200 MB configuration the overlay comes up" vd_wait_for 15 holds "$pid"
 sleep 3
 rss="$(awk '/^VmRSS/ {print $2}' "/proc/$pid/status")"
-check "with a 200 MB configuration it stays small (${rss} kB resident)" test "$rss" -lt 150000
+vd_check "with a 200 MB configuration it stays small (${rss} kB resident)" test "$rss" -lt 150000
 xdotool key ctrl+q
 finish "$pid" 5
-check "with a 200 MB configuration Ctrl+Q exits with status 0 ($status)" test "$status" = 0
+vd_check "with a 200 MB configuration Ctrl+Q exits with status 0 ($status)" test "$status" = 0
 
 # --- The wall clock set back during a grace period, or on during a preview. ---
 # libfaketime moves only this process's wall clock (the file holds the offset); elapsed time
@@ -272,16 +259,16 @@ sed -i "s/\"23:30\"/\"$(date -d '-2 hours' +%H:%M)\"/; s/\"08:00\"/\"$(date -d '
 "${with_offset[@]}" VESPERLOCK_CONFIG="$work/clock-grace.json" "$binary" >"$work/clock-grace.out" 2>&1 &
 pid=$!
 vd_track "$pid"
-check "the clock test's overlay comes up" vd_wait_for 15 holds "$pid"
+vd_check "the clock test's overlay comes up" vd_wait_for 15 holds "$pid"
 xdotool type --delay 20 cjnxhzjv-uzqavjro
 xdotool key Return
-check "the clock test's code unlocks" vd_wait_for 5 grep -q UNLOCK "$work/clock-grace.out"
+vd_check "the clock test's code unlocks" vd_wait_for 5 grep -q UNLOCK "$work/clock-grace.out"
 unlocked=$SECONDS
 echo "-1h" >"$work/offset"
 sleep 50
-check "the clock set back an hour: the grace of a minute is still running at 50 s" \
+vd_check "the clock set back an hour: the grace of a minute is still running at 50 s" \
     test -z "$(vd_window_at "$pid" "$first")"
-check "the clock set back an hour: the overlay is back after the grace's minute" \
+vd_check "the clock set back an hour: the overlay is back after the grace's minute" \
     vd_wait_for $((75 - (SECONDS - unlocked))) covered "$pid"
 kill "$pid"
 
@@ -292,11 +279,11 @@ pid=$!
 vd_track "$pid"
 vd_open_tray_menu "$pid"
 xdotool key Down Down Return
-check "the preview comes up" vd_wait_for 5 covered "$pid"
+vd_check "the preview comes up" vd_wait_for 5 covered "$pid"
 echo "+1h" >"$work/offset"
 sleep 5
-check "the clock set on an hour: the ten-second preview is still up at 5 s" covered "$pid"
-check "the clock set on an hour: the preview ends after its ten seconds" \
+vd_check "the clock set on an hour: the ten-second preview is still up at 5 s" covered "$pid"
+vd_check "the clock set on an hour: the preview ends after its ten seconds" \
     vd_wait_for 10 sh -c "! xdotool search --onlyvisible --pid $pid 2>/dev/null | while read -r id; do
         xwininfo -id \$id | grep -q 'Width: 1280' && echo found; done | grep -q found"
 kill "$pid"
@@ -319,12 +306,11 @@ xdotool windowactivate --sync "$settings" 2>/dev/null
 # Five tabs from the bedtime field reach Launch at login; two more, Save.
 xdotool key Tab Tab Tab Tab Tab space
 sleep 1
-check "launch at login without a configuration folder writes nothing" \
+vd_check "launch at login without a configuration folder writes nothing" \
     test -z "$(ls -A "$work/cwd")"
 xdotool key Tab Tab space
-check "a save removes what a killed save left" vd_wait_for 5 test ! -e "$work/settings/.config.json.Ab12Cd"
-check "the save itself went through (the file is rewritten in its own layout)" grep -q '"graceMinutes": 1' "$work/settings/config.json"
+vd_check "a save removes what a killed save left" vd_wait_for 5 test ! -e "$work/settings/.config.json.Ab12Cd"
+vd_check "the save itself went through (the file is rewritten in its own layout)" grep -q '"graceMinutes": 1' "$work/settings/config.json"
 kill "$pid"
 
-echo "$passed passed, $failed failed"
-[ "$failed" = 0 ]
+vd_verdict

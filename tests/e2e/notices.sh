@@ -17,19 +17,6 @@ trap vd_cleanup EXIT
 keep() { cp "$work"/*.err "$work"/monitor.log "$artefacts"/ 2>/dev/null; }
 export XDG_RUNTIME_DIR="$work/run"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
-passed=0
-failed=0
-check() {  # DESCRIPTION COMMAND...
-    local what="$1"
-    shift
-    if "$@"; then
-        passed=$((passed + 1))
-        echo "PASS: $what"
-    else
-        failed=$((failed + 1))
-        echo "FAIL: $what"
-    fi
-}
 
 vd_start --wm || exit 1
 convert -size 2080x800 gradient:'#2b5876'-'#4e4376' "$work/background.png"
@@ -68,27 +55,26 @@ DBUS_SESSION_BUS_ADDRESS="$(head -1 "$work/bus-address")" VESPERLOCK_CONFIG="$wo
 vd_track "$!"
 
 summaries() { grep -A4 'member=Notify' "$work/monitor.log" | grep -o 'string "Bedtime in [^"]*"'; }
-check "the ten-minute notice arrives at launch" vd_wait_for 10 grep -q '"Bedtime in 10 minutes"' \
+vd_check "the ten-minute notice arrives at launch" vd_wait_for 10 grep -q '"Bedtime in 10 minutes"' \
     "$work/monitor.log"
-check "the notices come from Vesperlock" grep -q 'string "Vesperlock"' "$work/monitor.log"
-check "the notice says when and how to get past it" grep -q \
+vd_check "the notices come from Vesperlock" grep -q 'string "Vesperlock"' "$work/monitor.log"
+vd_check "the notice says when and how to get past it" grep -q \
     "At $start the screens will be covered until .* press Ctrl+Q to quit Vesperlock" \
     "$work/monitor.log"
-check "the one-minute notice arrives in the last minute" vd_wait_for 70 grep -q \
+vd_check "the one-minute notice arrives in the last minute" vd_wait_for 70 grep -q \
     '"Bedtime in 1 minute"' "$work/monitor.log"
 sleep 1
 import -window root "$artefacts/notice.png"
 # The second call replaces the first: its replaces_id is the id the server gave the first.
 replaced="$(grep -A2 'member=Notify' "$work/monitor.log" | grep -o 'uint32 [0-9]*' | sed -n 2p)"
-check "the one-minute notice replaces the ten-minute one ($replaced)" test "$replaced" != "uint32 0"
-check "each notice is posted once" test "$(summaries | wc -l)" = 2
-check "the overlay follows at the start" vd_wait_for 70 grep -q "OVERLAY screen=1" "$work/served.out"
-check "without a notification service the overlay comes as always" vd_wait_for 10 grep -q \
+vd_check "the one-minute notice replaces the ten-minute one ($replaced)" test "$replaced" != "uint32 0"
+vd_check "each notice is posted once" test "$(summaries | wc -l)" = 2
+vd_check "the overlay follows at the start" vd_wait_for 70 grep -q "OVERLAY screen=1" "$work/served.out"
+vd_check "without a notification service the overlay comes as always" vd_wait_for 10 grep -q \
     "OVERLAY screen=1" "$work/unserved.out"
-check "without a notification service the output is as always" diff <(cut -d' ' -f1-2 \
+vd_check "without a notification service the output is as always" diff <(cut -d' ' -f1-2 \
     "$work/unserved.out") <(printf '%s\n' "OVERLAY screen=0" "OVERLAY screen=1")
-check "nothing was written to standard error" test ! -s "$work/served.err" -a ! -s "$work/unserved.err"
+vd_check "nothing was written to standard error" test ! -s "$work/served.err" -a ! -s "$work/unserved.err"
 
 keep
-echo "$passed passed, $failed failed"
-[ "$failed" = 0 ]
+vd_verdict

@@ -6,6 +6,7 @@
 #   vd_open_tray_menu PID  click that icon, which opens its menu
 #   vd_window_at PID "X Y W H"  print the id of the process's visible window with that geometry
 #   vd_covers PID "X Y W H"...  whether the process has a visible window at each geometry
+#   vd_check DESCRIPTION COMMAND...  runs a check and prints PASS or FAIL; vd_verdict sums them up
 # After vd_start, DISPLAY names the new display and VD_PIDS lists the processes to stop.
 # Run the caller under dbus-run-session: without a session bus Qt starts dbus-launch, which
 # outlives the run.
@@ -144,4 +145,23 @@ vd_covers() {  # PID "X Y WIDTH HEIGHT"...
     for geometry in "$@"; do
         vd_window_at "$pid" "$geometry" >/dev/null || return 1
     done
+}
+
+VD_PASSED=0
+VD_FAILED=0
+vd_check() {  # DESCRIPTION COMMAND...
+    local what="$1"
+    shift
+    if "$@"; then
+        VD_PASSED=$((VD_PASSED + 1))
+        echo "PASS: $what"
+    else
+        VD_FAILED=$((VD_FAILED + 1))
+        echo "FAIL: $what"
+    fi
+}
+
+vd_verdict() {  # prints the count, and succeeds only when every check passed
+    echo "$VD_PASSED passed, $VD_FAILED failed"
+    [ "$VD_FAILED" = 0 ]
 }
