@@ -171,18 +171,23 @@ void AppDelegate::tick() {
         overlay_.hide();
     }
 
+    const NoticeState state = noticeState();
     if (item_) {
-        item_->setToolTip(QString::fromStdString(NoticeSchedule::tooltip(noticeState(), block)));
+        // Set only when it changes: a tray may pass every change on to the panel.
+        const QString tooltip = QString::fromStdString(NoticeSchedule::tooltip(state, block));
+        if (item_->toolTip() != tooltip) {
+            item_->setToolTip(tooltip);
+        }
     }
-    notify();
+    notify(state);
 }
 
 NoticeState AppDelegate::noticeState() const {
     return NoticeState{config_, grace(), enabled_, preview_, previewUntil(), clock_.now()};
 }
 
-void AppDelegate::notify() {
-    const std::optional<Notice> notice = NoticeSchedule::at(noticeState());
+void AppDelegate::notify(const NoticeState& state) {
+    const std::optional<Notice> notice = NoticeSchedule::at(state);
     if (!notice) {
         return;
     }

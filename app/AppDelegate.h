@@ -93,7 +93,7 @@ private:
     void tick();
     void handOverUnlock();
     // Posts the notice that applies now, once per occurrence.
-    void notify();
+    void notify(const NoticeState& state);
     void buildMenu();
 
     void verifyAfterTwoSeconds();

@@ -2,8 +2,9 @@
 
 #include "core/LocalTime.h"
 
+#include <QKeySequence>
+
 #include <cmath>
-#include <cstdio>
 
 namespace vesperlock {
 
@@ -13,26 +14,27 @@ constexpr double minute = 60;
 
 std::string clockText(Moment moment) {
     const auto local = LocalTime::at(moment);
-    if (!local) {
-        return "--:--";
-    }
-    char text[16];
-    std::snprintf(text, sizeof text, "%02d:%02d", local->hour, local->minute);
-    return text;
+    return local ? local->text() : "--:--";
+}
+
+// The quit key as this platform names it, as the overlay's hint does: Ctrl+Q here, ⌘Q on a Mac.
+std::string quitKey() {
+    return QKeySequence(Qt::CTRL | Qt::Key_Q).toString(QKeySequence::NativeText).toStdString();
 }
 
 std::string wayPast(const SleepConfig& config) {
     if (config.passcodeSHA256.empty()) {
-        return "Press Ctrl+Q to quit Vesperlock.";
+        return "Press " + quitKey() + " to quit Vesperlock.";
     }
     return "Type your code for " + std::to_string(config.graceMinutes) +
-           " more minutes, or press Ctrl+Q to quit Vesperlock.";
+           " more minutes, or press " + quitKey() + " to quit Vesperlock.";
 }
 
 } // namespace
 
 Moment NoticeSchedule::nextStart(const SleepConfig& config, Moment now) {
-    const int start = SleepConfig::minutes(config.start).value_or(*SleepConfig::minutes("23:30"));
+    const int start =
+        SleepConfig::minutes(config.start).value_or(*SleepConfig::minutes(SleepConfig{}.start));
     const auto local = LocalTime::at(now);
     if (!local) {
         return now;

@@ -1,6 +1,7 @@
 #include "core/LocalTime.h"
 
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 
 namespace vesperlock {
@@ -20,6 +21,12 @@ std::optional<LocalTime> LocalTime::at(Moment moment) {
         return std::nullopt;
     }
     return LocalTime{parts.tm_hour, parts.tm_min};
+}
+
+std::string LocalTime::text() const {
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d:%02d", hour, minute);
+    return text;
 }
 
 } // namespace vesperlock

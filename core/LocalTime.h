@@ -3,6 +3,7 @@
 #include "core/Moment.h"
 
 #include <optional>
+#include <string>
 
 namespace vesperlock {
 
@@ -14,6 +15,8 @@ struct LocalTime {
     // Uses the C library's local time, so TZ and the system zone apply at every call.
     // Absent for a moment that is no clock reading (not finite, or beyond the calendar's range).
     static std::optional<LocalTime> at(Moment moment);
+    // "HH:mm", as the overlay's clock and the notices show it.
+    std::string text() const;
 };
 
 } // namespace vesperlock

@@ -19,7 +19,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 
 namespace vesperlock {
 
@@ -100,9 +99,6 @@ QString hintFor(const SleepConfig& config) {
     return QStringLiteral("Enter your code for %1 more minutes").arg(config.graceMinutes);
 }
 
-} // namespace
-
-namespace {
 std::vector<QScreen*> screensPrimaryFirst() {
     std::vector<QScreen*> screens;
     QScreen* primary = QGuiApplication::primaryScreen();
@@ -116,6 +112,7 @@ std::vector<QScreen*> screensPrimaryFirst() {
     }
     return screens;
 }
+
 } // namespace
 
 Overlay::Overlay(const platform::Clock& clock, QObject* parent) : QObject(parent), clock_(clock) {
@@ -259,10 +256,14 @@ void Overlay::screensChanged() {
     // Later, once Qt has settled the new set of screens (a removed screen's window moves first).
     QTimer::singleShot(0, this, [this] {
         if (!windows_.empty()) {
-            hide();
-            show();
+            rebuild();
         }
     });
+}
+
+void Overlay::rebuild() {
+    hide();
+    show();
 }
 
 void Overlay::restoreDisplaced() {
@@ -270,8 +271,7 @@ void Overlay::restoreDisplaced() {
         return;
     }
     if (!matchesScreens()) {
-        hide();
-        show();
+        rebuild();
         return;
     }
     bool restored = false;
@@ -303,9 +303,7 @@ void Overlay::refreshClock() {
     if (clockLabel_ != nullptr) {
         // Worked out afresh each call, so a change of time zone shows at the next tick.
         if (auto local = LocalTime::at(clock_.now())) {
-            char text[16];
-            std::snprintf(text, sizeof text, "%02d:%02d", local->hour, local->minute);
-            clockLabel_->setText(QString::fromLatin1(text));
+            clockLabel_->setText(QString::fromStdString(local->text()));
         }
     }
     if (field_ != nullptr && field_->window()->focusWidget() != field_) {

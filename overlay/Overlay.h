@@ -66,6 +66,8 @@ private:
     // Whether the windows still stand for the screens attached, one each, primary first.
     bool matchesScreens() const;
     void screensChanged();
+    // Hides and shows again for the screens attached now, printing the lines of both.
+    void rebuild();
     void restoreDisplaced();
     void closeModalDialogs();
     void addContent(QWidget* area);

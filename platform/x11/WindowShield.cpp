@@ -9,7 +9,7 @@ namespace vesperlock::platform {
 
 void WindowShield::prepare(QWidget& window) {
     x11::X11WindowState::leaveShowingDesktop();
-    x11::X11WindowState::setUnmappedState(window, true, true);
+    x11::X11WindowState::setUnmappedState(window);
 }
 
 QWidget* WindowShield::makeBackdrop(QWidget* parent) {

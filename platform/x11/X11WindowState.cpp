@@ -8,7 +8,7 @@
 
 #include <cstdint>
 #include <cstring>
-#include <vector>
+#include <iterator>
 
 namespace vesperlock::platform::x11 {
 
@@ -31,31 +31,20 @@ xcb_connection_t* connection() {
 }
 } // namespace
 
-bool X11WindowState::available() {
-    return connection() != nullptr;
-}
-
-void X11WindowState::setUnmappedState(QWidget& window, bool allDesktops, bool skipTaskbar) {
+void X11WindowState::setUnmappedState(QWidget& window) {
     xcb_connection_t* c = connection();
-    if (!c || (!allDesktops && !skipTaskbar)) {
+    if (!c) {
         return;
     }
     const auto id = static_cast<xcb_window_t>(window.winId());
-    std::vector<xcb_atom_t> states;
-    if (allDesktops) {
-        states.push_back(atom(c, "_NET_WM_STATE_STICKY"));
-    }
-    if (skipTaskbar) {
-        states.push_back(atom(c, "_NET_WM_STATE_SKIP_TASKBAR"));
-        states.push_back(atom(c, "_NET_WM_STATE_SKIP_PAGER"));
-    }
+    const xcb_atom_t states[] = {atom(c, "_NET_WM_STATE_STICKY"),
+                                 atom(c, "_NET_WM_STATE_SKIP_TASKBAR"),
+                                 atom(c, "_NET_WM_STATE_SKIP_PAGER")};
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, atom(c, "_NET_WM_STATE"), XCB_ATOM_ATOM, 32,
-                        static_cast<std::uint32_t>(states.size()), states.data());
-    if (allDesktops) {
-        const std::uint32_t everyDesktop = 0xFFFFFFFF;
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, atom(c, "_NET_WM_DESKTOP"),
-                            XCB_ATOM_CARDINAL, 32, 1, &everyDesktop);
-    }
+                        std::size(states), states);
+    const std::uint32_t everyDesktop = 0xFFFFFFFF;
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, atom(c, "_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL,
+                        32, 1, &everyDesktop);
     xcb_flush(c);
 }
 

@@ -10,11 +10,9 @@ namespace vesperlock::platform::x11 {
 // _NET_WM_STATE atoms, such as ABOVE and FULLSCREEN, into the property when it maps the window).
 class X11WindowState {
 public:
-    // Whether the application runs on X11 (directly or through XWayland).
-    static bool available();
     // _NET_WM_STATE_STICKY and _NET_WM_DESKTOP 0xFFFFFFFF: shown on every desktop.
     // _NET_WM_STATE_SKIP_TASKBAR and _NET_WM_STATE_SKIP_PAGER: no taskbar, pager or switcher entry.
-    static void setUnmappedState(QWidget& window, bool allDesktops, bool skipTaskbar);
+    static void setUnmappedState(QWidget& window);
     // Ends the window manager's "show desktop" mode (_NET_SHOWING_DESKTOP), in which it keeps
     // every window hidden, the overlay's too.
     static void leaveShowingDesktop();
