@@ -53,6 +53,22 @@ QImage BackdropBlur::blur(const QImage& source) {
     return image.scaled(full, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
+bool BackdropBlur::isBlank(const QImage& picture) {
+    if (picture.isNull()) {
+        return true;
+    }
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < rgb.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        for (int x = 0; x < rgb.width(); ++x) {
+            if ((line[x] & 0x00ffffffu) != 0) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 void BackdropBlur::boxBlurPass(QImage& image, int r) {
     std::vector<QRgb> scratch;
     const int width = image.width();

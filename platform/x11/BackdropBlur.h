@@ -11,6 +11,9 @@ public:
     // Downscales by 4, runs three box-blur passes of radius 6 and scales back up smoothly, so the
     // result is about as soft as a 24-pixel blur at a fraction of the cost.
     static QImage blur(const QImage& source);
+    // True for a picture that shows nothing: null, or black in every pixel. XWayland and some
+    // compositors hand out such a grab instead of refusing; a dark fill reads better than black.
+    static bool isBlank(const QImage& picture);
 
 private:
     static void boxBlurPass(QImage& image, int radius);

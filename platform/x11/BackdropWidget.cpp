@@ -40,8 +40,9 @@ void BackdropWidget::grabBehind() {
     if (grab.isNull()) {
         return;
     }
-    blurring_ = std::async(std::launch::async,
-                           [image = grab.toImage()] { return BackdropBlur::blur(image); });
+    blurring_ = std::async(std::launch::async, [image = grab.toImage()] {
+        return BackdropBlur::isBlank(image) ? QImage() : BackdropBlur::blur(image);
+    });
 }
 
 void BackdropWidget::paintEvent(QPaintEvent* event) {

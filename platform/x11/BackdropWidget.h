@@ -10,7 +10,7 @@ namespace vesperlock::platform::x11 {
 
 // Paints a blurred picture of the screen area it covers, taken just before its window is mapped
 // (so the window itself is not in it): without a compositor a window cannot show what lies
-// behind it. A plain dark fill where the screen cannot be read.
+// behind it. A plain dark fill where the screen cannot be read or reads as all black.
 class BackdropWidget : public QWidget {
 public:
     explicit BackdropWidget(QWidget* parent = nullptr);

@@ -44,6 +44,24 @@ TEST(BackdropBlurTest, AnEdgeBecomesAGradient) {
     EXPECT_GT(qGray(soft.pixel(395, 50)), 235);
 }
 
+TEST(BackdropBlurTest, OnlyAPictureOfNothingIsBlank) {
+    QImage black(64, 48, QImage::Format_RGB32);
+    black.fill(Qt::black);
+    QImage oneLitPixel = black;
+    oneLitPixel.setPixel(63, 47, qRgb(0, 0, 1));
+    QImage dark(64, 48, QImage::Format_RGB32);
+    dark.fill(QColor(24, 24, 28));
+    // Alpha says nothing about what the screen showed.
+    QImage transparentBlack(64, 48, QImage::Format_ARGB32);
+    transparentBlack.fill(Qt::transparent);
+
+    EXPECT_TRUE(BackdropBlur::isBlank(QImage()));
+    EXPECT_TRUE(BackdropBlur::isBlank(black));
+    EXPECT_TRUE(BackdropBlur::isBlank(transparentBlack));
+    EXPECT_FALSE(BackdropBlur::isBlank(oneLitPixel));
+    EXPECT_FALSE(BackdropBlur::isBlank(dark));
+}
+
 TEST(BackdropWidgetTest, WithNothingToGrabItPaintsTheFallbackColour) {
     // Beyond every screen there is nothing to grab (the offscreen screens themselves hand out
     // uninitialised pictures).
