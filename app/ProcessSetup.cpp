@@ -38,18 +38,6 @@ void ProcessSetup::reopenClosedStandardDescriptors() {
     }
 }
 
-void ProcessSetup::preferX11OnWayland() {
-    if (std::getenv("QT_QPA_PLATFORM") != nullptr) {
-        return;
-    }
-    const char* waylandDisplay = std::getenv("WAYLAND_DISPLAY");
-    const char* sessionType = std::getenv("XDG_SESSION_TYPE");
-    if (waylandDisplay != nullptr ||
-        (sessionType != nullptr && std::string_view(sessionType) == "wayland")) {
-        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-    }
-}
-
 void ProcessSetup::quietQtMessages() {
     qInstallMessageHandler(criticalOnly);
 }

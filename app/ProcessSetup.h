@@ -16,9 +16,6 @@ public:
     // file or a connection: the X connection would otherwise get descriptor 1, and the first
     // output line would go into the X protocol stream.
     static void reopenClosedStandardDescriptors();
-    // A Wayland session runs through XWayland, since a Wayland client can neither stay above
-    // other windows nor choose its output. The user's own QT_QPA_PLATFORM wins.
-    static void preferX11OnWayland();
     // Standard error carries nothing in normal operation: Qt's debug and warning chatter (a
     // missing XDG_RUNTIME_DIR, an unknown font) is dropped; critical and fatal messages still show.
     static void quietQtMessages();

@@ -1,5 +1,6 @@
 // The entry point: the Qt application, the controller and the single-instance guard.
 #include "app/AppDelegate.h"
+#include "app/DisplayPath.h"
 #include "app/ProcessSetup.h"
 #include "app/SingleInstance.h"
 #include "app/SystemClock.h"
@@ -21,7 +22,7 @@ int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv, argv + argc);
     // Output lines to a closed pipe (a terminal that went away) must not end the enforcement.
     std::signal(SIGPIPE, SIG_IGN);
-    ProcessSetup::preferX11OnWayland();
+    DisplayPath::apply();
     ProcessSetup::quietQtMessages();
 
     QApplication application(argc, argv);

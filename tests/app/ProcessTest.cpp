@@ -9,32 +9,6 @@
 namespace vesperlock::test {
 namespace {
 
-TEST(ProcessTest, WaylandSessionsRunThroughXWaylandUnlessTheUserChose) {
-    struct Case {
-        std::optional<std::string> platform;
-        std::optional<std::string> waylandDisplay;
-        std::optional<std::string> sessionType;
-        std::optional<std::string> expected;
-    };
-    const Case cases[] = {
-        {std::nullopt, "wayland-0", std::nullopt, "xcb"},
-        {std::nullopt, std::nullopt, "wayland", "xcb"},
-        {std::nullopt, std::nullopt, "x11", std::nullopt},
-        {std::nullopt, std::nullopt, std::nullopt, std::nullopt},
-        {"wayland", "wayland-0", "wayland", "wayland"},
-    };
-    for (const Case& c : cases) {
-        ScopedEnvironment environment;
-        environment.set("QT_QPA_PLATFORM", c.platform);
-        environment.set("WAYLAND_DISPLAY", c.waylandDisplay);
-        environment.set("XDG_SESSION_TYPE", c.sessionType);
-        ProcessSetup::preferX11OnWayland();
-        EXPECT_EQ(ProcessSetup::environment("QT_QPA_PLATFORM"), c.expected)
-            << "WAYLAND_DISPLAY=" << c.waylandDisplay.value_or("(unset)")
-            << " XDG_SESSION_TYPE=" << c.sessionType.value_or("(unset)");
-    }
-}
-
 TEST(ProcessTest, EnvironmentFallsBackToThePasswordDatabaseForHomeOnly) {
     ScopedEnvironment environment;
     environment.set("VESPERLOCK_TEST_EMPTY", "");
