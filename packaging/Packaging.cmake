@@ -36,6 +36,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Linked libraries come from dpkg-shlibdeps; the SVG icon engine is a plugin Qt loads at run time.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6")
+# The native Wayland path on wlroots compositors; elsewhere XWayland does without it.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
 # CPack puts the summary above this extended description.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Vesperlock enforces a bedtime. Between the bedtime and the wake time it covers
 every screen with a blurred, darkened window showing the time and a message.
