@@ -135,11 +135,12 @@ else
     vd_check "on $compositor the overlay runs through XWayland" vd_wait_for 5 vd_window_at "$pid" "$first"
 fi
 vd_check "the first output's window holds the keyboard from the start" vd_wait_for 5 has_keyboard "$pid"
-sleep 0.5
+shows_dark_fill() {  # OUTPUT-INDEX FILE
+    screenshot "$1" "$2" 2>/dev/null && dark_fill "$(pixel "$2" 3,3 2>/dev/null)"
+}
 for index in 0 1; do
-    screenshot "$index" "$artefacts/wayland-$compositor-$index.png" || true
     vd_check "output $index shows the dark fill, not black" \
-        dark_fill "$(pixel "$artefacts/wayland-$compositor-$index.png" 3,3 2>/dev/null)"
+        vd_wait_for 5 shows_dark_fill "$index" "$artefacts/wayland-$compositor-$index.png"
 done
 
 # A program started afterwards, both as a native client and through XWayland.
