@@ -34,7 +34,7 @@ wl_enter_namespace() {
 
 # The host's /tmp is bound to /mnt before a tmpfs hides it, so paths under it stay reachable.
 wl_private_tmp() {
-    mount --bind /tmp /mnt && mount -t tmpfs -o mode=1777 tmpfs /tmp || {
+    mkdir -p /mnt && mount --bind /tmp /mnt && mount -t tmpfs -o mode=1777 tmpfs /tmp || {
         echo "FAIL: cannot give the namespace its own /tmp" >&2
         exit 1
     }
