@@ -2,16 +2,19 @@
 
 #include <QByteArray>
 #include <QCryptographicHash>
-#include <QDeadlineTimer>
 #include <QDir>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QLockFile>
+#include <QSocketNotifier>
 #include <QString>
 
 #include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 #include <utility>
 
@@ -25,11 +28,7 @@ constexpr int connectTimeoutMs = 1000;
 constexpr int answerTimeoutMs = 1500;
 constexpr int lockTimeoutMs = 5000;
 // A request is one short line; anything longer is not ours.
-constexpr qint64 maximumRequestLength = 64;
-
-QString toQString(const std::filesystem::path& path) {
-    return QString::fromStdString(path.string());
-}
+constexpr std::size_t maximumRequestLength = 64;
 
 // A folder that only this user can enter, created when missing. Anything else at that place (a
 // file, a symbolic link, another user's folder, a folder others can enter) is refused rather than
@@ -53,13 +52,43 @@ bool ownRuntimeFolder(const std::filesystem::path& folder) {
 }
 
 // Whether the other end of a connected local socket runs as this user.
-bool peerIsThisUser(qintptr descriptor) {
+bool peerIsThisUser(int descriptor) {
     ucred peer{};
     socklen_t length = sizeof peer;
-    return ::getsockopt(static_cast<int>(descriptor), SOL_SOCKET, SO_PEERCRED, &peer, &length) ==
-               0 &&
+    return ::getsockopt(descriptor, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 &&
            peer.uid == ::getuid();
 }
+
+// The socket's address, or none when the path does not fit into one.
+std::optional<sockaddr_un> addressOf(const std::filesystem::path& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string text = path.string();
+    if (text.empty() || text.size() >= sizeof address.sun_path) {
+        return std::nullopt;
+    }
+    std::memcpy(address.sun_path, text.data(), text.size());
+    return address;
+}
+
+// Waits up to `timeoutMs` for `events` on a descriptor; false on timeout or error.
+bool waitFor(int descriptor, short events, int timeoutMs) {
+    pollfd entry{descriptor, events, 0};
+    int ready = 0;
+    do {
+        ready = ::poll(&entry, 1, timeoutMs);
+    } while (ready < 0 && errno == EINTR);
+    return ready > 0 && (entry.revents & events) != 0;
+}
+
+struct Descriptor {
+    int fd;
+    ~Descriptor() {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+};
 
 } // namespace
 
@@ -98,7 +127,17 @@ SingleInstance::socketPath(const std::filesystem::path& configLocation,
 SingleInstance::SingleInstance(std::filesystem::path socketPath)
     : socketPath_(std::move(socketPath)) {}
 
-SingleInstance::~SingleInstance() = default;
+SingleInstance::~SingleInstance() {
+    for (const int connection : connections_) {
+        ::close(connection);
+    }
+    if (listener_ >= 0) {
+        notifier_.reset();
+        ::close(listener_);
+        // The socket goes with the instance: the next start need not find it stale.
+        ::unlink(socketPath_.c_str());
+    }
+}
 
 SingleInstance::Claim SingleInstance::claim(std::function<void()> onShowSettings) {
     onShowSettings_ = std::move(onShowSettings);
@@ -106,7 +145,7 @@ SingleInstance::Claim SingleInstance::claim(std::function<void()> onShowSettings
     // Two starts at the same moment must not both find no server and both listen, nor remove
     // each other's fresh socket as stale: the check and the listen happen under one lock. A lock
     // left by a crashed process is taken over (its process no longer exists).
-    QLockFile lock(toQString(socketPath_) + QStringLiteral(".lock"));
+    QLockFile lock(QString::fromStdString(socketPath_.string()) + QStringLiteral(".lock"));
     if (!lock.tryLock(lockTimeoutMs)) {
         return Claim::Unguarded;
     }
@@ -117,67 +156,126 @@ SingleInstance::Claim SingleInstance::claim(std::function<void()> onShowSettings
 }
 
 bool SingleInstance::handOver() {
-    QLocalSocket socket;
-    socket.connectToServer(toQString(socketPath_));
-    if (!socket.waitForConnected(connectTimeoutMs)) {
+    const auto address = addressOf(socketPath_);
+    if (!address) {
+        return false;
+    }
+    const Descriptor socket{::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)};
+    if (socket.fd < 0) {
+        return false;
+    }
+    if (::connect(socket.fd, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0 &&
+        (errno != EINPROGRESS || !waitFor(socket.fd, POLLOUT, connectTimeoutMs))) {
         return false;
     }
     // Only another process of this user can be the running instance, and only one that answers.
-    if (!peerIsThisUser(socket.socketDescriptor())) {
+    if (!peerIsThisUser(socket.fd)) {
         return false;
     }
-    socket.write(showSettingsRequest);
-    QByteArray answer;
-    QDeadlineTimer deadline(answerTimeoutMs);
-    while (!answer.endsWith('\n') && answer.size() <= maximumRequestLength &&
-           !deadline.hasExpired()) {
-        if (socket.bytesAvailable() == 0 &&
-            !socket.waitForReadyRead(int(deadline.remainingTime()))) {
+    const std::size_t requestLength = std::strlen(showSettingsRequest);
+    if (::send(socket.fd, showSettingsRequest, requestLength, MSG_NOSIGNAL) !=
+        static_cast<ssize_t>(requestLength)) {
+        return false;
+    }
+    std::string answer;
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(answerTimeoutMs);
+    while ((answer.empty() || answer.back() != '\n') && answer.size() <= maximumRequestLength) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || !waitFor(socket.fd, POLLIN, static_cast<int>(left.count()))) {
             break;
         }
-        answer += socket.read(maximumRequestLength + 1 - answer.size());
+        char chunk[maximumRequestLength + 1];
+        const ssize_t count = ::recv(socket.fd, chunk, sizeof chunk, 0);
+        if (count < 0 && (errno == EAGAIN || errno == EINTR)) {
+            continue;
+        }
+        if (count <= 0) {
+            break;
+        }
+        answer.append(chunk, static_cast<std::size_t>(count));
     }
-    socket.abort();
     return answer == acknowledgement;
 }
 
 bool SingleInstance::listen() {
-    server_ = std::make_unique<QLocalServer>();
-    server_->setSocketOptions(QLocalServer::UserAccessOption);
-    const QString name = toQString(socketPath_);
-    if (!server_->listen(name)) {
+    const auto address = addressOf(socketPath_);
+    if (!address) {
+        return false;
+    }
+    Descriptor socket{::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)};
+    if (socket.fd < 0) {
+        return false;
+    }
+    const auto bindSocket = [&] {
+        return ::bind(socket.fd, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) ==
+               0;
+    };
+    if (!bindSocket()) {
         // Nobody answered on the socket under the lock, so whatever lies there is left over from
-        // a crash, or held by a stopped or foreign process: it is not the running instance.
-        // removeServer deletes only a file, never a folder.
-        QLocalServer::removeServer(name);
-        if (!server_->listen(name)) {
-            server_.reset();
+        // a crash, or held by a stopped or foreign process: it is not the running instance. Only
+        // a socket or a file is removed, never a folder.
+        struct stat info {};
+        if (errno != EADDRINUSE || ::lstat(socketPath_.c_str(), &info) != 0 ||
+            S_ISDIR(info.st_mode) || ::unlink(socketPath_.c_str()) != 0 || !bindSocket()) {
             return false;
         }
     }
-    QObject::connect(server_.get(), &QLocalServer::newConnection, server_.get(),
+    // Only this user may connect, whatever folder the socket lies in.
+    if (::chmod(socketPath_.c_str(), 0600) != 0 || ::listen(socket.fd, 8) != 0) {
+        ::unlink(socketPath_.c_str());
+        return false;
+    }
+    listener_ = std::exchange(socket.fd, -1);
+    notifier_ = std::make_unique<QSocketNotifier>(listener_, QSocketNotifier::Read);
+    QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(),
                      [this] { serveNextConnection(); });
     return true;
 }
 
 void SingleInstance::serveNextConnection() {
-    while (QLocalSocket* socket = server_->nextPendingConnection()) {
-        QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
-            if (!socket->canReadLine()) {
-                if (socket->bytesAvailable() > maximumRequestLength) {
-                    socket->abort();
-                }
-                return;
-            }
-            const QByteArray request = socket->readLine(maximumRequestLength + 1);
-            if (request == showSettingsRequest) {
-                socket->write(acknowledgement);
-                socket->flush();
-                onShowSettings_();
-            }
-            socket->disconnectFromServer();
-        });
+    for (;;) {
+        const int connection = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (connection < 0) {
+            return;
+        }
+        connections_.insert(connection);
+        // Deleted with the listener's notifier at the latest.
+        auto* notifier = new QSocketNotifier(connection, QSocketNotifier::Read, notifier_.get());
+        auto request = std::make_shared<std::string>();
+        QObject::connect(
+            notifier, &QSocketNotifier::activated, notifier,
+            [this, connection, notifier, request] { serve(connection, notifier, *request); });
+    }
+}
+
+void SingleInstance::serve(int connection, QSocketNotifier* notifier, std::string& request) {
+    char chunk[maximumRequestLength + 1];
+    const ssize_t count = ::recv(connection, chunk, sizeof chunk, 0);
+    if (count < 0 && (errno == EAGAIN || errno == EINTR)) {
+        return;
+    }
+    bool answered = false;
+    if (count > 0) {
+        request.append(chunk, static_cast<std::size_t>(count));
+        const auto end = request.find('\n');
+        if (end == std::string::npos && request.size() <= maximumRequestLength) {
+            return;
+        }
+        if (end != std::string::npos && request.compare(0, end + 1, showSettingsRequest) == 0) {
+            const std::size_t length = std::strlen(acknowledgement);
+            answered = ::send(connection, acknowledgement, length, MSG_NOSIGNAL) ==
+                       static_cast<ssize_t>(length);
+        }
+    }
+    // One request per connection: answered, refused or hung up, it is closed.
+    notifier->setEnabled(false);
+    notifier->deleteLater();
+    connections_.erase(connection);
+    ::close(connection);
+    if (answered) {
+        onShowSettings_();
     }
 }
 

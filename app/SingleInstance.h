@@ -4,9 +4,10 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
-class QLocalServer;
+class QSocketNotifier;
 
 namespace vesperlock {
 
@@ -46,9 +47,14 @@ private:
     bool handOver();
     bool listen();
     void serveNextConnection();
+    void serve(int connection, QSocketNotifier* notifier, std::string& request);
 
     std::filesystem::path socketPath_;
-    std::unique_ptr<QLocalServer> server_;
+    // A plain socket watched by the event loop: Qt's local sockets would load QtNetwork and its
+    // dependencies into the idle process for this one line of text.
+    int listener_ = -1;
+    std::unique_ptr<QSocketNotifier> notifier_;
+    std::set<int> connections_;
     std::function<void()> onShowSettings_;
 };
 

@@ -2,6 +2,8 @@
 
 #include "tests/core/TemporaryFolder.h"
 
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
 
 #include <sys/socket.h>
@@ -10,6 +12,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <optional>
 #include <string>
 #include <thread>
@@ -77,6 +80,64 @@ TEST(SingleInstanceTest, OnlyAnInstanceThatAnswersIsHandedTheStart) {
         SingleInstance instance(path);
         EXPECT_EQ(instance.claim([] {}), c.claim);
     }
+}
+
+// Sends `request` to the socket from another thread while this one runs the event loop, as a
+// second start would; gives back what came back.
+std::string ask(const std::filesystem::path& path, const std::string& request) {
+    auto answer = std::async(std::launch::async, [path, request] {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        path.string().copy(address.sun_path, sizeof address.sun_path - 1);
+        std::string text;
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+            ::write(fd, request.data(), request.size()) == ssize_t(request.size())) {
+            char chunk[64];
+            ssize_t count = 0;
+            while ((count = ::read(fd, chunk, sizeof chunk)) > 0) {
+                text.append(chunk, std::size_t(count));
+            }
+        }
+        ::close(fd);
+        return text;
+    });
+    while (answer.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return answer.get();
+}
+
+TEST(SingleInstanceTest, TheRunningInstanceAnswersOnlyItsRequestAndOncePerConnection) {
+    TemporaryFolder folder;
+    const auto path = folder / "instance.socket";
+    // A socket left by a crashed instance is no obstacle.
+    { Listener crashed(path, std::nullopt); }
+    int shown = 0;
+    std::optional<SingleInstance> running(std::in_place, path);
+    ASSERT_EQ(running->claim([&shown] { ++shown; }), SingleInstance::Claim::Primary);
+    EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+
+    EXPECT_EQ(ask(path, "show-settings\n"), "ok\n");
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(ask(path, "show-settings please\n"), "");
+    EXPECT_EQ(ask(path, std::string(200, 'x')), "");
+    EXPECT_EQ(shown, 1);
+
+    // A second start from another thread hands over while this one serves.
+    auto second = std::async(std::launch::async, [&path] {
+        SingleInstance later(path);
+        return later.claim([] {});
+    });
+    while (second.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    EXPECT_EQ(second.get(), SingleInstance::Claim::HandedOver);
+    EXPECT_EQ(shown, 2);
+
+    running.reset();
+    EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 TEST(SingleInstanceTest, TheRuntimeFolderIsUsedOnlyWhenItIsPrivateToTheUser) {
