@@ -98,8 +98,12 @@ std::int64_t AppDelegate::graceSeconds(std::int64_t graceMinutes) {
 }
 
 QIcon AppDelegate::vesperlockIcon() {
-    QIcon icon(QStringLiteral(":/vesperlock/vesperlock.svg"));
-    if (icon.isNull() || icon.pixmap(22, 22).isNull()) {
+    QIcon icon;
+    for (const int size : {16, 22, 24, 32, 48, 64}) {
+        icon.addFile(QStringLiteral(":/vesperlock/%1x%1/vesperlock.png").arg(size),
+                     QSize(size, size));
+    }
+    if (icon.pixmap(22, 22).isNull()) {
         return drawnMoon();
     }
     return icon;

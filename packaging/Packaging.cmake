@@ -34,8 +34,7 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${VESPERLOCK_PACKAGE_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Linked libraries come from dpkg-shlibdeps; the SVG icon engine is a plugin Qt loads at run time.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6")
+# Linked libraries come from dpkg-shlibdeps; the icon is a bitmap, so no image plugin is needed.
 # The native Wayland path on wlroots compositors; elsewhere XWayland does without it.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
 # CPack puts the summary above this extended description.

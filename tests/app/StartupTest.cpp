@@ -144,7 +144,11 @@ TEST_F(StartupTest, TrayIconCarriesTheIconAndTheFourCommands) {
     EXPECT_FALSE(item->icon().pixmap(22, 22).isNull());
     EXPECT_TRUE(item->isVisible());
     EXPECT_EQ(item->contextMenu(), delegate->menu());
-    EXPECT_FALSE(AppDelegate::vesperlockIcon().isNull());
+    // The rendered bitmaps, not the drawn stand-in, at the sizes trays ask for.
+    const QList<QSize> sizes = AppDelegate::vesperlockIcon().availableSizes();
+    for (const QSize size : {QSize(16, 16), QSize(22, 22), QSize(64, 64)}) {
+        EXPECT_TRUE(sizes.contains(size)) << size.width();
+    }
 
     const QList<QAction*> actions = items();
     ASSERT_EQ(actions.size(), 4);
