@@ -2,6 +2,7 @@
 
 #include "app/ProcessSetup.h"
 #include "app/TrayMenu.h"
+#include "core/BenchTrace.h"
 #include "core/OutputLine.h"
 #include "overlay/OverlayWindow.h"
 #include "platform/xdg/AutostartLoginItem.h"
@@ -170,6 +171,7 @@ void AppDelegate::tick() {
     if (block && shown) {
         overlay_.refreshClock();
     } else if (block) {
+        benchTrace("show");
         overlay_.show();
     } else if (shown) {
         overlay_.hide();

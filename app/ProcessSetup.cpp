@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <malloc.h>
 #include <pwd.h>
 #include <system_error>
 #include <unistd.h>
@@ -36,6 +37,14 @@ void ProcessSetup::reopenClosedStandardDescriptors() {
             ::close(null);
         }
     }
+}
+
+void ProcessSetup::returnLargeBuffersWhenFreed() {
+    // A fixed threshold: glibc would otherwise raise it to the size of the largest buffer freed,
+    // and serve the next overlay's buffers from its heap, which it seldom gives back.
+    constexpr int largeBuffer = 256 * 1024;
+    mallopt(M_MMAP_THRESHOLD, largeBuffer);
+    mallopt(M_TRIM_THRESHOLD, largeBuffer);
 }
 
 void ProcessSetup::quietQtMessages() {

@@ -19,6 +19,10 @@ public:
     // Standard error carries nothing in normal operation: Qt's debug and warning chatter (a
     // missing XDG_RUNTIME_DIR, an unknown font) is dropped; critical and fatal messages still show.
     static void quietQtMessages();
+    // Buffers of a screen's size (grabs, blur passes, window contents) get mappings of their own,
+    // returned to the system when freed: otherwise the allocator keeps them in its heap after
+    // the overlay hides, and the idle process stays as large as the overlay made it.
+    static void returnLargeBuffersWhenFreed();
     // The environment, with HOME taken from the password database when it is unset.
     static std::optional<std::string> environment(std::string_view name);
     // The absolute path of the running program (for the autostart entry).

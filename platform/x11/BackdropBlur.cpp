@@ -42,15 +42,17 @@ QImage BackdropBlur::blur(const QImage& source) {
     if (source.isNull()) {
         return {};
     }
-    const QSize full = source.size();
-    const QSize small(std::max(1, full.width() / downscale),
-                      std::max(1, full.height() / downscale));
-    QImage image = source.convertToFormat(QImage::Format_RGB32)
-                       .scaled(small, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QImage image =
+        source.convertToFormat(QImage::Format_RGB32)
+            .scaled(reducedSize(source.size()), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     for (int pass = 0; pass < passes; ++pass) {
         boxBlurPass(image, radius);
     }
-    return image.scaled(full, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return image;
+}
+
+QSize BackdropBlur::reducedSize(QSize full) {
+    return QSize(std::max(1, full.width() / downscale), std::max(1, full.height() / downscale));
 }
 
 bool BackdropBlur::isBlank(const QImage& picture) {

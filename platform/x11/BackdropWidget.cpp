@@ -1,5 +1,6 @@
 #include "platform/x11/BackdropWidget.h"
 
+#include "core/BenchTrace.h"
 #include "platform/x11/BackdropBlur.h"
 
 #include <QGuiApplication>
@@ -7,6 +8,8 @@
 #include <QPainter>
 #include <QScreen>
 #include <QWindow>
+
+#include <string>
 
 namespace vesperlock::platform::x11 {
 
@@ -36,29 +39,42 @@ void BackdropWidget::grabBehind() {
         return;
     }
     const QPoint origin = area.topLeft() - screen->geometry().topLeft();
-    const QPixmap grab = screen->grabWindow(0, origin.x(), origin.y(), area.width(), area.height());
+    QImage grab =
+        screen->grabWindow(0, origin.x(), origin.y(), area.width(), area.height()).toImage();
     if (grab.isNull()) {
         return;
     }
-    blurring_ = std::async(std::launch::async, [image = grab.toImage()] {
-        return BackdropBlur::isBlank(image) ? QImage() : BackdropBlur::blur(image);
+    blurring_ = std::async(std::launch::async, [this, captured = std::move(grab)]() mutable {
+        // Out of the capture at once: the task keeps its function, and with it the full-size
+        // grab, for as long as the result is held.
+        const QImage source = std::move(captured);
+        QImage blurred = BackdropBlur::isBlank(source) ? QImage() : BackdropBlur::blur(source);
+        // Queued to this widget's thread; the widget's destructor waits for this task, so the
+        // widget outlives the call.
+        QMetaObject::invokeMethod(this, &BackdropWidget::blurReady, Qt::QueuedConnection);
+        return blurred;
     });
 }
 
-void BackdropWidget::paintEvent(QPaintEvent* event) {
+void BackdropWidget::blurReady() {
     if (blurring_.valid()) {
-        backdrop_ = QPixmap::fromImage(blurring_.get());
+        picture_ = blurring_.get();
+        update();
     }
+}
+
+void BackdropWidget::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    if (backdrop_.isNull()) {
+    if (picture_.isNull()) {
         painter.fillRect(event->rect(), fallbackColor());
-        return;
-    }
-    if (backdrop_.size() == size()) {
-        painter.drawPixmap(event->rect(), backdrop_, event->rect());
     } else {
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawPixmap(rect(), backdrop_);
+        painter.drawImage(rect(), picture_);
+    }
+    if (settled() && !traced_) {
+        traced_ = true;
+        const int screen = static_cast<int>(QGuiApplication::screens().indexOf(window()->screen()));
+        benchTrace("painted screen=" + std::to_string(screen));
     }
 }
 

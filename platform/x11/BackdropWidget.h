@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QImage>
-#include <QPixmap>
 #include <QWidget>
 
 #include <future>
@@ -10,13 +9,17 @@ namespace vesperlock::platform::x11 {
 
 // Paints a blurred picture of the screen area it covers, taken just before its window is mapped
 // (so the window itself is not in it): without a compositor a window cannot show what lies
-// behind it. A plain dark fill where the screen cannot be read or reads as all black.
+// behind it. Until the blur is ready, and where the screen cannot be read or reads as all black,
+// it paints a plain dark fill: the window covers its screen at once, never showing the desktop
+// undimmed.
 class BackdropWidget : public QWidget {
 public:
     explicit BackdropWidget(QWidget* parent = nullptr);
 
     // The fill painted where there is no picture of the screen.
     static QColor fallbackColor() { return QColor(24, 24, 28); }
+    // Whether what it paints is final: the blurred picture, or the fill where none will come.
+    bool settled() const { return !blurring_.valid(); }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -24,12 +27,14 @@ protected:
 
 private:
     void grabBehind();
+    void blurReady();
 
-    // The blur runs on a worker thread while the next overlay grabs its screen; the first paint
-    // waits for it.
+    // The blur runs on a worker thread, off the way to the windows being mapped.
     std::future<QImage> blurring_;
-    QPixmap backdrop_;
+    // At the blur's reduced scale; painting scales it up, which a strong blur does not show.
+    QImage picture_;
     bool grabbed_ = false;
+    bool traced_ = false;
 };
 
 } // namespace vesperlock::platform::x11

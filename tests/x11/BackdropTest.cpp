@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPainter>
 #include <QTest>
 #include <QWidget>
 
@@ -16,14 +17,21 @@ TEST(BackdropBlurTest, NothingGivesNothing) {
     EXPECT_TRUE(BackdropBlur::blur(QImage()).isNull());
 }
 
-TEST(BackdropBlurTest, AFlatPictureKeepsItsSizeAndColour) {
+TEST(BackdropBlurTest, AFlatPictureKeepsItsColourAtAQuarterOfItsSize) {
     // Sizes that do not divide by the downscale, down to less than one scaled pixel.
-    for (const QSize size : {QSize(200, 120), QSize(203, 121), QSize(3, 2)}) {
+    const std::pair<QSize, QSize> cases[] = {
+        {QSize(200, 120), QSize(50, 30)},
+        {QSize(203, 121), QSize(50, 30)},
+        {QSize(1920, 1080), QSize(480, 270)},
+        {QSize(3, 2), QSize(1, 1)},
+    };
+    for (const auto& [size, reduced] : cases) {
         QImage flat(size, QImage::Format_RGB32);
         flat.fill(QColor(40, 80, 120));
         const QImage blurred = BackdropBlur::blur(flat);
-        EXPECT_EQ(blurred.size(), size) << size.width() << "x" << size.height();
-        EXPECT_EQ(QColor(blurred.pixel(size.width() / 2, size.height() / 2)), QColor(40, 80, 120))
+        EXPECT_EQ(blurred.size(), reduced) << size.width() << "x" << size.height();
+        EXPECT_EQ(QColor(blurred.pixel(reduced.width() / 2, reduced.height() / 2)),
+                  QColor(40, 80, 120))
             << size.width() << "x" << size.height();
     }
 }
@@ -36,7 +44,13 @@ TEST(BackdropBlurTest, AnEdgeBecomesAGradient) {
             edge.setPixel(x, y, qRgb(255, 255, 255));
         }
     }
-    const QImage soft = BackdropBlur::blur(edge);
+    // Painted back at full size, as the backdrop does.
+    QImage soft(edge.size(), QImage::Format_RGB32);
+    {
+        QPainter painter(&soft);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(soft.rect(), BackdropBlur::blur(edge));
+    }
     const int middle = qGray(soft.pixel(200, 50));
     EXPECT_GT(middle, 60);
     EXPECT_LT(middle, 195);
