@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QResource>
 #include <QSystemTrayIcon>
 
 #include <algorithm>
@@ -101,10 +102,17 @@ std::int64_t AppDelegate::graceSeconds(std::int64_t graceMinutes) {
 QIcon AppDelegate::vesperlockIcon() {
     QIcon icon;
     for (const int size : {16, 22, 24, 32, 48, 64}) {
-        icon.addFile(QStringLiteral(":/vesperlock/%1x%1/vesperlock.png").arg(size),
-                     QSize(size, size));
+        const QByteArray pixels =
+            QResource(QStringLiteral(":/vesperlock/%1x%1/vesperlock.rgba").arg(size))
+                .uncompressedData();
+        if (pixels.size() == qsizetype(size) * size * 4) {
+            const QImage image(reinterpret_cast<const uchar*>(pixels.constData()), size, size,
+                               size * 4, QImage::Format_RGBA8888);
+            // A copy: the image must not outlive `pixels`.
+            icon.addPixmap(QPixmap::fromImage(image.copy()));
+        }
     }
-    if (icon.pixmap(22, 22).isNull()) {
+    if (icon.isNull()) {
         return drawnMoon();
     }
     return icon;

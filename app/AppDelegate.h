@@ -82,7 +82,7 @@ public:
     static std::string menuTitle(bool enabled, const SleepConfig& config);
     // graceMinutes * 60 in 64 bits, clamped to the representable range instead of wrapping.
     static std::int64_t graceSeconds(std::int64_t graceMinutes);
-    // Vesperlock's icon: the bitmaps rendered from its SVG at build time, or a drawn moon should
+    // Vesperlock's icon: the pixels rendered from its SVG at build time, or a drawn moon should
     // they be missing.
     static QIcon vesperlockIcon();
 
