@@ -2,11 +2,13 @@
 # Measures what Vesperlock costs while it waits: the time from start to its tray icon on screen,
 # then resident memory, CPU and wakeups per second over a window of SECONDS with the tray up and
 # no overlay, next to a bare Qt tray application with one 1-second timer
-# (bench/TrayBaseline.cpp); then the same with the overlay up. OTHER_BINARY, when given (another
-# build of Vesperlock), is measured beside them in the same run.
+# (bench/TrayBaseline.cpp), each with its ratio to that baseline; then CPU and wakeups with the
+# overlay up. Last, on a desktop of its own with larger monitors, bench/overlay-memory.sh: memory
+# with the overlay up and after CYCLES show/hide cycles. OTHER_BINARY, when given (another build
+# of Vesperlock), is measured beside them in the same run.
 # Runs on a private virtual desktop (Xvfb, openbox, tint2).
 #
-# usage: [STARTUP_ROUNDS=N] bench/idle-cost.sh [VESPERLOCK_BINARY] [SECONDS] [OTHER_BINARY]
+# usage: [STARTUP_ROUNDS=N] [CYCLES=N] bench/idle-cost.sh [VESPERLOCK_BINARY] [SECONDS] [OTHER_BINARY]
 set -uo pipefail
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 binary="$(realpath "${1:-$repo/build/app/vesperlock}")"
@@ -14,10 +16,11 @@ seconds="${2:-60}"
 other="${3:+$(realpath "$3")}"
 source "$repo/bench/bench-desktop.sh" "$@"
 
+# shellcheck disable=SC2046 # pkg-config's flags are words to split
 g++ -O2 -std=c++20 -fPIC "$repo/bench/TrayBaseline.cpp" $(pkg-config --cflags --libs Qt6Widgets) \
     -o "$work/tray-baseline" || exit 1
 
-xdotool windowmove "$(xdotool search --classname tint2 | head -1)" 1950 765
+vd_tray_to_corner
 
 # A bedtime window that does not contain the next hours: the tray is up, the overlay is not.
 config_at() {  # FILE START END
@@ -36,6 +39,12 @@ sample() {  # PID: utime+stime ticks, voluntary and involuntary switches, RSS in
         /^VmRSS/ {r=$2} END {print t, v, n, r}' "/proc/$1/status"
 }
 
+# The last resident memory measure() saw of each process, in kB, by process id.
+last_rss=()
+ratio() {  # VALUE BASELINE GOAL
+    awk -v v="$1" -v b="$2" -v g="$3" 'BEGIN {printf "%.2f\xc3\x97 the baseline, goal \xe2\x89\xa4 %.2f\xc3\x97", v / b, g}'
+}
+
 report() {  # NAME BEFORE AFTER SECONDS
     local hz
     hz="$(getconf CLK_TCK)"
@@ -49,10 +58,13 @@ measure() {  # SECONDS PID NAME [PID NAME]...
     local s="$1" i
     shift
     local -a args=("$@") before=()
+    local after
     for ((i = 0; i < ${#args[@]}; i += 2)); do before+=("$(sample "${args[$i]}")"); done
     sleep "$s"
     for ((i = 0; i < ${#args[@]}; i += 2)); do
-        report "${args[$((i + 1))]}" "${before[$((i / 2))]}" "$(sample "${args[$i]}")" "$s"
+        after="$(sample "${args[$i]}")"
+        last_rss[args[i]]="${after##* }"
+        report "${args[$((i + 1))]}" "${before[$((i / 2))]}" "$after" "$s"
     done
 }
 
@@ -73,10 +85,11 @@ summary() {  # NAME < times
         printf "%-34s start to tray icon: min %d ms, median %d ms, max %d ms (%d starts)\n",
             name, v[1], v[int((NR + 1) / 2)], v[NR], NR}'
 }
+median() { sort -n "$1" | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
 startup_rounds="${STARTUP_ROUNDS:-10}"
 echo "Start-up, $startup_rounds starts each, taken in turns so that a slower moment of the machine"
 echo "weighs on every program alike:"
-for round in $(seq "$startup_rounds"); do
+for _ in $(seq "$startup_rounds"); do
     start_once "$binary" >>"$work/start-vesperlock"
     [ -n "$other" ] && start_once "$other" >>"$work/start-other"
     start_once "$work/tray-baseline" "$work/idle.json" >>"$work/start-baseline"
@@ -84,6 +97,10 @@ done
 summary "vesperlock" <"$work/start-vesperlock"
 [ -n "$other" ] && summary "vesperlock (other build)" <"$work/start-other"
 summary "bare Qt tray app, 1 s timer" <"$work/start-baseline"
+echo "median start to tray icon, vesperlock: $(ratio "$(median "$work/start-vesperlock")" \
+    "$(median "$work/start-baseline")" 1.20)"
+[ -n "$other" ] && echo "median start to tray icon, other build: $(ratio \
+    "$(median "$work/start-other")" "$(median "$work/start-baseline")" 1.20)"
 
 VESPERLOCK_CONFIG="$work/idle.json" "$binary" >/dev/null &
 app=$!
@@ -103,6 +120,9 @@ measured+=("$baseline" "bare Qt tray app, 1 s timer")
 sleep 5
 echo "Idle, tray up, no overlay, over $seconds s:"
 measure "$seconds" "${measured[@]}"
+echo "idle RSS, vesperlock: $(ratio "${last_rss[app]}" "${last_rss[baseline]}" 1.10)"
+[ -n "$other" ] && echo "idle RSS, other build: $(ratio "${last_rss[measured[2]]}" \
+    "${last_rss[baseline]}" 1.10)"
 for ((i = 0; i < ${#measured[@]}; i += 2)); do
     kill "${measured[$i]}"
     wait "${measured[$i]}" 2>/dev/null
@@ -114,3 +134,10 @@ pids+=("$app")
 sleep 5
 echo "Overlay up on both monitors (steady caret), over $((seconds / 2)) s:"
 measure "$((seconds / 2))" "$app" "vesperlock, overlay up"
+kill "$app"
+wait "$app" 2>/dev/null
+
+# The larger monitors need a desktop of their own; this one goes first, with everything on it.
+pids=()
+vd_stop
+bash "$repo/bench/overlay-memory.sh" "$binary" "${CYCLES:-100}" ${other:+"$other"}

@@ -1,74 +1,124 @@
 #!/usr/bin/env bash
-# Measures how long the overlay takes to come up: from the deciding tick (the tray menu's resume
-# command, which ticks at once) to both overlay windows mapped, as the X server reports the maps
-# (MapNotify on the root window), and to the last "OVERLAY screen=" line. Runs on a private
-# virtual desktop (Xvfb, openbox, tint2) with two monitors of 1280x800 and 800x600.
+# Measures how long the overlay takes to come up, from inside the process: from the tick that
+# decides to show it ("TRACE show <ns>" on standard error) to the last screen's window painting
+# its final backdrop ("TRACE painted screen=<i> <ns>"), both on the monotonic clock. Only a build
+# configured with -DVESPERLOCK_BENCH_TRACE=ON prints these; without TRACE_BINARY the script builds
+# one in build-bench. Each of ROUNDS rounds resumes through the tray menu (the tick runs at once),
+# then pauses again. Prints every round, then the median and the worst.
+# Runs on a private virtual desktop (Xvfb, openbox, tint2) with monitors of 1920x1080 and
+# 1280x1024 over a gradient background.
+# With --parse it reads trace lines instead and prints the latency of each complete show in ms.
 #
-# usage: bench/overlay-latency.sh [VESPERLOCK_BINARY] [ROUNDS]
+# usage: bench/overlay-latency.sh [TRACE_BINARY] [ROUNDS]
+#        bench/overlay-latency.sh --parse [SCREENS] <TRACE_LINES
 set -uo pipefail
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-binary="$(realpath "${1:-$repo/build/app/vesperlock}")"
-rounds="${2:-8}"
+
+# One latency per show whose every screen has painted: the last first paint minus the show.
+latencies() {  # SCREENS < trace lines
+    awk -v screens="$1" '
+    $1 == "TRACE" && $2 == "show" { show = $3; painted = 0; last = 0; split("", seen); next }
+    $1 == "TRACE" && $2 == "painted" && show != "" && !($3 in seen) {
+        seen[$3] = 1
+        if ($4 > last) last = $4
+        if (++painted == screens) { printf "%.1f\n", (last - show) / 1e6; show = "" }
+    }'
+}
+if [ "${1:-}" = --parse ]; then
+    latencies "${2:-2}"
+    exit
+fi
+
+if [ -n "${1:-}" ]; then
+    binary="$(realpath "$1")"
+else
+    binary="$repo/build-bench/app/vesperlock"
+    # Once, before the script runs again inside its own session bus.
+    if [ -z "${VESPERLOCK_BENCH_BUS:-}" ]; then
+        { cmake -S "$repo" -B "$repo/build-bench" -DVESPERLOCK_BENCH_TRACE=ON \
+            -DVESPERLOCK_BUILD_TESTS=OFF -DVESPERLOCK_BUILD_BENCH=OFF \
+            -DCMAKE_BUILD_TYPE=RelWithDebInfo &&
+            cmake --build "$repo/build-bench" --target vesperlock --parallel "$(nproc)"; } >&2 ||
+            exit 1
+    fi
+fi
+rounds="${2:-20}"
+export VD_LAYOUT=large
 source "$repo/bench/bench-desktop.sh" "$@"
-xdotool windowmove "$(xdotool search --classname tint2 | head -1)" 1950 765
-convert -size 2080x800 gradient:'#2b5876'-'#4e4376' "$work/background.png"
+vd_tray_to_corner
+convert -size "$(xwininfo -root | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')" \
+    gradient:'#2b5876'-'#4e4376' "$work/background.png"
 display -window root "$work/background.png" || true
+screens="$(xrandr --listmonitors | awk 'NR == 1 {print $2}')"
 
 cat >"$work/config.json" <<'JSON'
 { "start" : "23:30", "end" : "08:00", "graceMinutes" : 5, "message" : "Time to sleep",
   "passcodeSHA256" : "" }
 JSON
 
-# Time-stamped maps of top-level windows (override-redirect ones, such as menus, left out).
-stamp_maps() {
-    local line mapping=0
-    while IFS= read -r line; do
-        case "$line" in
-        MapNotify*) mapping=1 ;;
-        *override\ NO*) [ "$mapping" = 1 ] && echo "$EPOCHREALTIME map"; mapping=0 ;;
-        *override\ YES*) mapping=0 ;;
-        esac
+# Waits until FILE has more than COUNT lines matching PATTERN.
+wait_lines() {  # FILE PATTERN COUNT SECONDS
+    local deadline=$((SECONDS + $4))
+    until [ "$(grep -c -- "$2" "$1")" -gt "$3" ]; do
+        [ "$SECONDS" -ge "$deadline" ] && return 1
+        sleep 0.02
     done
 }
-stamp_lines() {
-    local line
-    while IFS= read -r line; do echo "$EPOCHREALTIME $line"; done
+# Chooses the menu's first item and waits for the overlay line that says it took effect; a menu
+# that missed the keys is closed and opened again.
+toggle() {  # PATTERN
+    local before
+    before="$(grep -c -- "$1" "$work/out")"
+    for _ in 1 2 3; do
+        if vd_popup_tray_menu "$app" "$icon"; then
+            xdotool key Down Return
+            wait_lines "$work/out" "$1" "$before" 5 && return 0
+        fi
+        xdotool key Escape
+    done
+    return 1
 }
-mkfifo "$work/xev.fifo" "$work/app.fifo"
-stamp_maps <"$work/xev.fifo" >"$work/maps" &
-pids+=("$!")
-stamp_lines <"$work/app.fifo" >"$work/out" &
-pids+=("$!")
-stdbuf -oL xev -root -event substructure >"$work/xev.fifo" &
-pids+=("$!")
-VESPERLOCK_PREVIEW=1 VESPERLOCK_CONFIG="$work/config.json" "$binary" >"$work/app.fifo" &
+
+: >"$work/out"  # before the program opens it, for the first wait_lines
+VESPERLOCK_PREVIEW=1 VESPERLOCK_CONFIG="$work/config.json" "$binary" >"$work/out" 2>"$work/trace" &
 app=$!
 pids+=("$app")
-sleep 3
-
-choose_first_item() {
-    vd_open_tray_menu "$app"
-    t0="$EPOCHREALTIME"
-    xdotool key Down Return
-}
-
-choose_first_item  # pause: the overlay goes
+wait_lines "$work/out" '^OVERLAY screen=1' 0 15 || { echo "the overlay did not come up"; exit 1; }
+vd_wait_for 10 vd_tray_icon "$app"
+icon="$(vd_tray_icon "$app")"
+sleep 1
+toggle '^OVERLAY hidden' || { echo "pausing from the tray menu failed"; exit 1; }
+if ! grep -q '^TRACE show' "$work/trace"; then
+    echo "$binary prints no TRACE lines: it needs a build configured with -DVESPERLOCK_BENCH_TRACE=ON"
+    exit 1
+fi
 sleep 1.5
+
 results=()
 for round in $(seq "$rounds"); do
-    choose_first_item  # resume: the tick shows the overlay at once
-    sleep 2
-    mapped="$(awk -v t="$t0" '$1 > t {n++; if (n == 2) {print $1; exit}}' "$work/maps")"
-    printed="$(awk -v t="$t0" '$1 > t && /OVERLAY screen=1/ {print $1; exit}' "$work/out")"
-    if [ -n "$mapped" ] && [ -n "$printed" ]; then
-        results+=("$(awk -v t="$t0" -v m="$mapped" -v p="$printed" \
-            'BEGIN {printf "%.1f %.1f", (m - t) * 1000, (p - t) * 1000}')")
-        echo "round $round: both windows mapped after ${results[-1]% *} ms, second OVERLAY line after ${results[-1]#* } ms"
-    else
-        echo "round $round: no measurement"
+    seen="$(wc -l <"$work/trace")"
+    if ! toggle '^OVERLAY screen=1'; then
+        echo "round $round: resuming from the tray menu failed"
+        exit 1
     fi
-    choose_first_item  # pause again
+    deadline=$((SECONDS + 5))
+    until latency="$(tail -n +"$((seen + 1))" "$work/trace" | latencies "$screens" | head -1)" &&
+        [ -n "$latency" ]; do
+        [ "$SECONDS" -ge "$deadline" ] && break
+        sleep 0.05
+    done
+    if [ -n "$latency" ]; then
+        results+=("$latency")
+        echo "round $round: all $screens screens painted $latency ms after the deciding tick"
+    else
+        echo "round $round: not every screen painted within 5 s"
+    fi
+    sleep 0.5
+    toggle '^OVERLAY hidden' || { echo "round $round: pausing from the tray menu failed"; exit 1; }
+    # The desktop repaints what the overlay covered, and the machine goes quiet again.
     sleep 1.5
 done
-printf '%s\n' "${results[@]}" | sort -n | awk '{m[NR] = $1; p[NR] = $2} END {
-    if (NR) printf "median over %d rounds: both overlay windows mapped %.1f ms after the command\n", NR, m[int((NR + 1) / 2)] }'
+[ "${#results[@]}" -gt 0 ] || { echo "no round measured"; exit 1; }
+printf '%s\n' "${results[@]}" | sort -n | awk '{v[NR] = $1} END {
+    printf "over %d rounds: median %.1f ms, worst %.1f ms (goal: median \xe2\x89\xa4 40 ms)\n",
+        NR, v[int((NR + 1) / 2)], v[NR] }'

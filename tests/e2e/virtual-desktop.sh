@@ -1,9 +1,13 @@
 # A private two-monitor X desktop for running Vesperlock unattended. Source this file, then:
 #   vd_start [--wm]   start Xvfb on a free display with two monitors (1280x800 at 0,0 and
-#                     800x600 at 1280,0); with --wm also openbox and a tray (tint2)
+#                     800x600 at 1280,0 on a 2080x800 root); with --wm also openbox and a tray
+#                     (tint2). With VD_LAYOUT=large in the environment the root is 3200x1080 and
+#                     the monitors are 1920x1080 at 0,0 and 1280x1024 at 1920,0.
 #   vd_stop           stop everything vd_start started
+#   vd_tray_to_corner move the tray to the root's bottom-right corner, outside both monitors
 #   vd_tray_icon PID  print the id of the process's icon window docked in the tray
 #   vd_open_tray_menu PID  click that icon, which opens its menu
+#   vd_popup_tray_menu PID [ICON]  the same, returning as soon as the menu is up
 #   vd_window_at PID "X Y W H"  print the id of the process's visible window with that geometry
 #   vd_covers PID "X Y W H"...  whether the process has a visible window at each geometry
 #   vd_check DESCRIPTION COMMAND...  runs a check and prints PASS or FAIL; vd_verdict sums them up
@@ -26,12 +30,18 @@ vd_wait_for() {  # vd_wait_for SECONDS COMMAND...: retries COMMAND until it succ
 }
 
 vd_start() {
-    local with_wm=0 n="" xpid numberfile
+    local with_wm=0 n="" xpid numberfile root=2080x800
+    local left=1280/338x800/211+0+0 right=800/211x600/158+1280+0
     [ "${1:-}" = "--wm" ] && with_wm=1
+    if [ "${VD_LAYOUT:-}" = large ]; then
+        root=3200x1080
+        left=1920/508x1080/286+0+0
+        right=1280/338x1024/271+1920+0
+    fi
     numberfile="$(mktemp)"
     # Xvfb picks the first free display number itself and writes it to the given descriptor.
     # -noreset: otherwise the server resets when xrandr disconnects and the monitors vanish.
-    Xvfb -displayfd 3 -screen 0 2080x800x24 -nolisten tcp -noreset 3>"$numberfile" \
+    Xvfb -displayfd 3 -screen 0 "${root}x24" -nolisten tcp -noreset 3>"$numberfile" \
         >/dev/null 2>&1 &
     xpid=$!
     if vd_wait_for 10 grep -q . "$numberfile"; then
@@ -46,8 +56,8 @@ vd_start() {
     VD_PIDS+=("$xpid")
     export DISPLAY=":$n"
     # The first monitor owns the output "screen", or Qt reports a third, whole-root screen.
-    xrandr --setmonitor '*LEFT' 1280/338x800/211+0+0 screen >/dev/null
-    xrandr --setmonitor RIGHT 800/211x600/158+1280+0 none >/dev/null
+    xrandr --setmonitor '*LEFT' "$left" screen >/dev/null
+    xrandr --setmonitor RIGHT "$right" none >/dev/null
     if [ "$with_wm" = 1 ]; then
         openbox --sm-disable >/dev/null 2>&1 &
         VD_PIDS+=("$!")
@@ -56,6 +66,16 @@ vd_start() {
         VD_PIDS+=("$!")
         vd_wait_for 10 xdotool search --classname tint2
     fi
+}
+
+# In either layout the root's bottom-right corner lies below the second monitor and right of the
+# first, so a panel there is never under an overlay window.
+vd_tray_to_corner() {
+    local size
+    size="$(xwininfo -root | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w, h}')"
+    # The panel is 120x30; the margin keeps it clear of the edges as before (1950,765 on 2080x800).
+    xdotool windowmove "$(xdotool search --classname tint2 | head -1)" \
+        "$((${size% *} - 130))" "$((${size#* } - 35))"
 }
 
 vd_stop() {
@@ -124,6 +144,28 @@ vd_open_tray_menu() {
     icon="$(vd_tray_icon "$1")" || return 1
     xdotool mousemove --window "$icon" 8 8 click 1
     sleep 0.7
+}
+
+# For runs that open the menu many times: waits for the menu itself rather than a fixed pause.
+vd_popup_tray_menu() {  # PID [ICON]
+    local icon="${2:-}" id deadline=$((SECONDS + 5))
+    [ -n "$icon" ] || { vd_wait_for 10 vd_tray_icon "$1" && icon="$(vd_tray_icon "$1")"; } || return 1
+    xdotool mousemove --window "$icon" 8 8 click 1
+    # The menu is the process's other override-redirect window: the docked icon is one too, and
+    # so is the icon's tooltip, which may still be up from the last click.
+    while [ "$SECONDS" -lt "$deadline" ]; do
+        for id in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
+            if [ "$id" != "$icon" ] &&
+                xwininfo -id "$id" 2>/dev/null | grep -q 'Override Redirect State: yes' &&
+                ! xprop -id "$id" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q TOOLTIP; then
+                # A moment for the menu to take the keyboard once mapped.
+                sleep 0.1
+                return 0
+            fi
+        done
+        sleep 0.02
+    done
+    return 1
 }
 
 vd_window_at() {  # PID "X Y WIDTH HEIGHT"

@@ -1,0 +1,124 @@
+#!/usr/bin/env bash
+# Measures what the overlay costs in memory on a large pair of monitors (1920x1080 and
+# 1280x1024): resident memory with the overlay up and settled, next to a bare Qt program that
+# shows the same windows without screen grab or blur (bench/OverlayBaseline.cpp); then whether
+# showing and hiding it leaves memory behind: resident memory after the first of CYCLES show/hide
+# cycles and after the last, each cycle a resume and a pause through the tray menu. OTHER_BINARY,
+# when given (another build of Vesperlock), has its overlay measured beside them.
+# Runs on a private virtual desktop (Xvfb, openbox, tint2); idle-cost.sh runs it last.
+#
+# usage: bench/overlay-memory.sh [VESPERLOCK_BINARY] [CYCLES] [OTHER_BINARY]
+set -uo pipefail
+repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+binary="$(realpath "${1:-$repo/build/app/vesperlock}")"
+cycles="${2:-100}"
+other="${3:+$(realpath "$3")}"
+export VD_LAYOUT=large
+source "$repo/bench/bench-desktop.sh" "$@"
+
+# shellcheck disable=SC2046 # pkg-config's flags are words to split
+g++ -O2 -std=c++20 -fPIC "$repo/bench/OverlayBaseline.cpp" $(pkg-config --cflags --libs Qt6Widgets) \
+    -o "$work/overlay-baseline" || exit 1
+
+vd_tray_to_corner
+# The blur works on what the screens show; a gradient is closer to a desktop than a black root.
+convert -size "$(xwininfo -root | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')" \
+    gradient:'#2b5876'-'#4e4376' "$work/background.png"
+display -window root "$work/background.png" || true
+
+config_at() {  # FILE START END
+    cat >"$1" <<JSON
+{ "start" : "$2", "end" : "$3", "graceMinutes" : 5, "message" : "Time to sleep",
+  "passcodeSHA256" : "" }
+JSON
+}
+rss_kb() { awk '/^VmRSS/ {print $2}' "/proc/$1/status"; }
+mb() { awk -v kb="$1" 'BEGIN {printf "%.1f MB", kb / 1024}'; }
+ratio() {  # VALUE BASELINE GOAL
+    awk -v v="$1" -v b="$2" -v g="$3" 'BEGIN {printf "%.2f\xc3\x97 the baseline, goal \xe2\x89\xa4 %.2f\xc3\x97", v / b, g}'
+}
+# Waits until FILE has more than COUNT lines matching PATTERN.
+wait_lines() {  # FILE PATTERN COUNT SECONDS
+    local deadline=$((SECONDS + $4))
+    until [ "$(grep -c -- "$2" "$1")" -gt "$3" ]; do
+        [ "$SECONDS" -ge "$deadline" ] && return 1
+        sleep 0.02
+    done
+}
+
+# One program at a time: two full-screen, always-on-top overlays would fight over the stacking
+# and the keyboard. Prints the resident memory in kB once the windows are up and settled.
+overlay_rss() {  # COMMAND...
+    local pid rss=""
+    VESPERLOCK_PREVIEW=1 VESPERLOCK_CONFIG="$work/preview.json" "$@" >"$work/preview.out" 2>&1 &
+    pid=$!
+    if vd_wait_for 20 vd_covers "$pid" "0 0 1920 1080" "1920 0 1280 1024"; then
+        sleep 5
+        rss="$(rss_kb "$pid")"
+    else
+        echo "$* did not cover both monitors" >&2
+    fi
+    kill "$pid"
+    wait "$pid" 2>/dev/null
+    [ -n "$rss" ] && echo "$rss"
+}
+config_at "$work/preview.json" "$(date -d '+3 hours' +%H:%M)" "$(date -d '+4 hours' +%H:%M)"
+app_rss="$(overlay_rss "$binary")" || exit 1
+if [ -n "$other" ]; then other_rss="$(overlay_rss "$other")" || exit 1; fi
+baseline_rss="$(overlay_rss "$work/overlay-baseline")" || exit 1
+echo "Overlay up and settled on 1920x1080 + 1280x1024, resident memory:"
+printf '%-34s %s   %s\n' "vesperlock" "$(mb "$app_rss")" "$(ratio "$app_rss" "$baseline_rss" 1.30)"
+[ -n "$other" ] &&
+    printf '%-34s %s   %s\n' "vesperlock (other build)" "$(mb "$other_rss")" \
+        "$(ratio "$other_rss" "$baseline_rss" 1.30)"
+printf '%-34s %s\n' "bare Qt, same windows, no blur" "$(mb "$baseline_rss")"
+
+# A bedtime window around now: the overlay is up from the start and the menu's first item
+# pauses (hides it) and resumes (shows it).
+config_at "$work/bedtime.json" "$(date -d '-1 hour' +%H:%M)" "$(date -d '+1 hour' +%H:%M)"
+: >"$work/cycles.out"  # before the program opens it, for the first wait_lines
+VESPERLOCK_CONFIG="$work/bedtime.json" "$binary" >"$work/cycles.out" 2>&1 &
+app=$!
+pids+=("$app")
+wait_lines "$work/cycles.out" '^OVERLAY screen=1' 0 15 || { echo "the overlay did not come up"; exit 1; }
+vd_wait_for 10 vd_tray_icon "$app"
+icon="$(vd_tray_icon "$app")"
+# Chooses the first item, then waits for the overlay line that says it took effect; a menu that
+# missed the keys is closed and opened again.
+toggle() {  # PATTERN
+    local before
+    before="$(grep -c -- "$1" "$work/cycles.out")"
+    for _ in 1 2 3; do
+        if vd_popup_tray_menu "$app" "$icon"; then
+            xdotool key Down Return
+            wait_lines "$work/cycles.out" "$1" "$before" 5 && return 0
+        fi
+        xdotool key Escape
+        retries=$((retries + 1))
+    done
+    return 1
+}
+retries=0
+rss=()
+toggle '^OVERLAY hidden' || { echo "pausing from the tray menu failed"; exit 1; }
+sleep 1
+echo "Show/hide cycles (resume, then pause, through the tray menu):"
+start=$SECONDS
+for cycle in $(seq "$cycles"); do
+    toggle '^OVERLAY screen=1' || { echo "cycle $cycle: resuming failed"; exit 1; }
+    # Up long enough for the backdrop to be made and painted.
+    sleep 0.5
+    toggle '^OVERLAY hidden' || { echo "cycle $cycle: pausing failed"; exit 1; }
+    # Hidden windows are deleted on the next turn of the event loop.
+    sleep 0.3
+    if [ "$cycle" = 1 ] || [ "$cycle" = "$cycles" ] || ((cycle % 10 == 0)); then
+        # Every reading after the same quiet second, so that they compare.
+        sleep 1
+        rss[cycle]="$(rss_kb "$app")"
+        printf 'after %3d cycles: RSS %s\n' "$cycle" "$(mb "${rss[cycle]}")"
+    fi
+done
+echo "$cycles cycles in $((SECONDS - start)) s ($retries menus opened again)"
+awk -v a="${rss[1]}" -v b="${rss[cycles]}" -v n="$cycles" 'BEGIN {
+    printf "RSS after the first cycle %.1f MB, after cycle %d %.1f MB: %+.1f MB (%+d kB)%s\n",
+        a / 1024, n, b / 1024, (b - a) / 1024, b - a, (b > a ? ", higher" : ", not higher") }'
