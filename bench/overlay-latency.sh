@@ -1,27 +1,39 @@
 #!/usr/bin/env bash
 # Measures how long the overlay takes to come up, from inside the process: from the tick that
-# decides to show it ("TRACE show <ns>" on standard error) to the last screen's window painting
-# its final backdrop ("TRACE painted screen=<i> <ns>"), both on the monotonic clock. Only a build
+# decides to show it ("TRACE show <ns>" on standard error) to the last screen's window painted for
+# the first time, covering its screen dimmed ("TRACE covered screen=<i> <ns>"), and to the last
+# blurred backdrop painted ("TRACE painted screen=<i> <ns>"), all on the monotonic clock. Only a build
 # configured with -DVESPERLOCK_BENCH_TRACE=ON prints these; without TRACE_BINARY the script builds
 # one in build-bench. Each of ROUNDS rounds resumes through the tray menu (the tick runs at once),
 # then pauses again. Prints every round, then the median and the worst.
 # Runs on a private virtual desktop (Xvfb, openbox, tint2) with monitors of 1920x1080 and
 # 1280x1024 over a gradient background.
-# With --parse it reads trace lines instead and prints the latency of each complete show in ms.
+# With --parse it reads trace lines instead and prints, for each complete show, the two latencies
+# in ms: covered, then blurred.
 #
 # usage: bench/overlay-latency.sh [TRACE_BINARY] [ROUNDS]
 #        bench/overlay-latency.sh --parse [SCREENS] <TRACE_LINES
 set -uo pipefail
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
-# One latency per show whose every screen has painted: the last first paint minus the show.
+# Per show whose every screen has covered and painted: the last "covered" and the last "painted",
+# each minus the show, in ms.
 latencies() {  # SCREENS < trace lines
     awk -v screens="$1" '
-    $1 == "TRACE" && $2 == "show" { show = $3; painted = 0; last = 0; split("", seen); next }
-    $1 == "TRACE" && $2 == "painted" && show != "" && !($3 in seen) {
-        seen[$3] = 1
-        if ($4 > last) last = $4
-        if (++painted == screens) { printf "%.1f\n", (last - show) / 1e6; show = "" }
+    $1 == "TRACE" && $2 == "show" {
+        show = $3; covered = 0; painted = 0; lastCovered = 0; lastPainted = 0
+        split("", seenCovered); split("", seenPainted); next
+    }
+    $1 == "TRACE" && $2 == "covered" && show != "" && !($3 in seenCovered) {
+        seenCovered[$3] = 1; covered++
+        if ($4 > lastCovered) lastCovered = $4
+    }
+    $1 == "TRACE" && $2 == "painted" && show != "" && !($3 in seenPainted) {
+        seenPainted[$3] = 1; painted++
+        if ($4 > lastPainted) lastPainted = $4
+    }
+    show != "" && covered == screens && painted == screens {
+        printf "%.1f %.1f\n", (lastCovered - show) / 1e6, (lastPainted - show) / 1e6; show = ""
     }'
 }
 if [ "${1:-}" = --parse ]; then
@@ -109,7 +121,7 @@ for round in $(seq "$rounds"); do
     done
     if [ -n "$latency" ]; then
         results+=("$latency")
-        echo "round $round: all $screens screens painted $latency ms after the deciding tick"
+        echo "round $round: all $screens screens covered ${latency% *} ms, blurred ${latency#* } ms after the deciding tick"
     else
         echo "round $round: not every screen painted within 5 s"
     fi
@@ -119,6 +131,11 @@ for round in $(seq "$rounds"); do
     sleep 1.5
 done
 [ "${#results[@]}" -gt 0 ] || { echo "no round measured"; exit 1; }
-printf '%s\n' "${results[@]}" | sort -n | awk '{v[NR] = $1} END {
-    printf "over %d rounds: median %.1f ms, worst %.1f ms (goal: median \xe2\x89\xa4 40 ms)\n",
-        NR, v[int((NR + 1) / 2)], v[NR] }'
+summary() {  # NAME COLUMN
+    printf '%s\n' "${results[@]}" | awk -v c="$2" '{print $c}' | sort -n | awk -v name="$1" '
+        {v[NR] = $1} END {
+        printf "over %d rounds, %s: median %.1f ms, worst %.1f ms (goal: median \xe2\x89\xa4 40 ms)\n",
+            NR, name, v[int((NR + 1) / 2)], v[NR] }'
+}
+summary "every screen covered, dimmed" 1
+summary "every blurred backdrop painted" 2

@@ -2,6 +2,8 @@
 
 #include <QImage>
 
+class QPainter;
+
 namespace vesperlock::platform::x11 {
 
 // The frosted backdrop of an overlay, computed from a grab of the screen: without a compositor a
@@ -12,13 +14,22 @@ public:
     // blur at a fraction of the cost. The result stays at the reduced scale (a sixteenth of the
     // memory); whoever paints it scales it up smoothly, which a blur this strong does not show.
     static QImage blur(const QImage& source);
+    // The same for a picture already at the reduced scale: only the blur passes.
+    static QImage blurReduced(QImage reduced);
     static QSize reducedSize(QSize full);
+    // Paints a result of blur() scaled up to `target`. Everything that shows the blur paints it
+    // through here, so a part repainted later matches the pixels around it.
+    static void paint(QPainter& painter, const QRect& target, const QImage& blurred);
+    // The blur painted at full size, made off the main thread for the window's first paint.
+    static QImage painted(const QImage& blurred, QSize full);
+    // `source` (32-bit RGB) reduced to `small`, each pixel the mean of the block it stands for.
+    static QImage averagedDown(const QImage& source, QSize small);
     // True for a picture that shows nothing: null, or black in every pixel. XWayland and some
     // compositors hand out such a grab instead of refusing; a dark fill reads better than black.
     static bool isBlank(const QImage& picture);
 
 private:
-    static void boxBlurPass(QImage& image, int radius);
+    static void boxBlurPass(QImage& image);
 };
 
 } // namespace vesperlock::platform::x11

@@ -2,6 +2,7 @@
 
 #include "core/BenchTrace.h"
 #include "platform/x11/BackdropBlur.h"
+#include "platform/x11/ScreenGrab.h"
 
 #include <QGuiApplication>
 #include <QPaintEvent>
@@ -9,6 +10,7 @@
 #include <QScreen>
 #include <QWindow>
 
+#include <chrono>
 #include <string>
 
 namespace vesperlock::platform::x11 {
@@ -38,17 +40,33 @@ void BackdropWidget::grabBehind() {
     if (!screen) {
         return;
     }
-    const QPoint origin = area.topLeft() - screen->geometry().topLeft();
-    QImage grab =
-        screen->grabWindow(0, origin.x(), origin.y(), area.width(), area.height()).toImage();
-    if (grab.isNull()) {
-        return;
+    // Straight from the X server where the screen's pixels map one to one, the picture taken on
+    // the worker; Qt's grab, here and now, elsewhere.
+    ScreenGrab pending = screen->devicePixelRatio() == 1.0
+                             ? ScreenGrab::request(area, BackdropBlur::reducedSize(area.size()))
+                             : ScreenGrab();
+    QImage grabbed;
+    if (!pending.valid()) {
+        const QPoint origin = area.topLeft() - screen->geometry().topLeft();
+        grabbed =
+            screen->grabWindow(0, origin.x(), origin.y(), area.width(), area.height()).toImage();
+        if (grabbed.isNull()) {
+            return;
+        }
     }
-    blurring_ = std::async(std::launch::async, [this, captured = std::move(grab)]() mutable {
-        // Out of the capture at once: the task keeps its function, and with it the full-size
+    blurring_ = std::async(std::launch::async, [this, area, pending = std::move(pending),
+                                                captured = std::move(grabbed)]() mutable {
+        // Out of the captures at once: the task keeps its function, and with it the full-size
         // grab, for as long as the result is held.
-        const QImage source = std::move(captured);
-        QImage blurred = BackdropBlur::isBlank(source) ? QImage() : BackdropBlur::blur(source);
+        const QImage source = pending.valid() ? pending.take() : std::move(captured);
+        captured = QImage();
+        Blurred blurred;
+        if (!BackdropBlur::isBlank(source)) {
+            // The server may have scaled the picture down already.
+            blurred.picture = source.size() == area.size() ? BackdropBlur::blur(source)
+                                                           : BackdropBlur::blurReduced(source);
+            blurred.frame = BackdropBlur::painted(blurred.picture, area.size());
+        }
         // Queued to this widget's thread; the widget's destructor waits for this task, so the
         // widget outlives the call.
         QMetaObject::invokeMethod(this, &BackdropWidget::blurReady, Qt::QueuedConnection);
@@ -58,23 +76,48 @@ void BackdropWidget::grabBehind() {
 
 void BackdropWidget::blurReady() {
     if (blurring_.valid()) {
-        picture_ = blurring_.get();
+        takeBlurred();
         update();
     }
 }
 
+void BackdropWidget::takeBlurred() {
+    Blurred blurred = blurring_.get();
+    picture_ = std::move(blurred.picture);
+    frame_ = std::move(blurred.frame);
+}
+
 void BackdropWidget::paintEvent(QPaintEvent* event) {
+    // A blur that finished while this paint was waiting in the queue is painted now, rather than
+    // the fill followed by a second full paint.
+    if (blurring_.valid() &&
+        blurring_.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+        takeBlurred();
+    }
     QPainter painter(this);
     if (picture_.isNull()) {
         painter.fillRect(event->rect(), fallbackColor());
+    } else if (frame_.size() == size()) {
+        painter.drawImage(event->rect(), frame_, event->rect());
+        if (event->rect() == rect()) {
+            frame_ = QImage();
+        }
     } else {
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(rect(), picture_);
+        BackdropBlur::paint(painter, rect(), picture_);
     }
-    if (settled() && !traced_) {
-        traced_ = true;
-        const int screen = static_cast<int>(QGuiApplication::screens().indexOf(window()->screen()));
-        benchTrace("painted screen=" + std::to_string(screen));
+    // For the latency benchmark: the window's first paint covers its screen (its children, the
+    // dimming first, are painted in the same pass); the blurred picture may come later.
+    const auto trace = [this](const char* event) {
+        const auto screen = QGuiApplication::screens().indexOf(window()->screen());
+        benchTrace(std::string(event) + " screen=" + std::to_string(screen));
+    };
+    if (!tracedCovered_) {
+        tracedCovered_ = true;
+        trace("covered");
+    }
+    if (settled() && !tracedPainted_) {
+        tracedPainted_ = true;
+        trace("painted");
     }
 }
 

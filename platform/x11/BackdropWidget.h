@@ -28,13 +28,22 @@ protected:
 private:
     void grabBehind();
     void blurReady();
+    void takeBlurred();
 
+    struct Blurred {
+        QImage picture;
+        QImage frame;
+    };
     // The blur runs on a worker thread, off the way to the windows being mapped.
-    std::future<QImage> blurring_;
+    std::future<Blurred> blurring_;
     // At the blur's reduced scale; painting scales it up, which a strong blur does not show.
     QImage picture_;
+    // The same scaled up to the widget's size by the worker, so the first paint is a plain copy;
+    // dropped once painted in full.
+    QImage frame_;
     bool grabbed_ = false;
-    bool traced_ = false;
+    bool tracedCovered_ = false;
+    bool tracedPainted_ = false;
 };
 
 } // namespace vesperlock::platform::x11

@@ -36,6 +36,44 @@ TEST(BackdropBlurTest, AFlatPictureKeepsItsColourAtAQuarterOfItsSize) {
     }
 }
 
+TEST(BackdropBlurTest, EachReducedPixelIsTheMeanOfItsBlockInEveryChannel) {
+    // Blocks of 4x4 (an even split) and of up to 7x7 (a width just under twice the scale),
+    // filled with extremes: the channels must neither overflow into nor mix with each other.
+    for (const QSize size : {QSize(16, 8), QSize(7, 7)}) {
+        const QSize small = BackdropBlur::reducedSize(size);
+        QImage source(size, QImage::Format_RGB32);
+        for (int y = 0; y < size.height(); ++y) {
+            for (int x = 0; x < size.width(); ++x) {
+                source.setPixel(x, y, (x + y) % 2 ? qRgb(255, 0, 255) : qRgb(0, 255, 3));
+            }
+        }
+        const QImage reduced = BackdropBlur::averagedDown(source, small);
+        ASSERT_EQ(reduced.size(), small);
+        for (int y = 0; y < small.height(); ++y) {
+            for (int x = 0; x < small.width(); ++x) {
+                int red = 0, green = 0, blue = 0, count = 0;
+                const int left = x * size.width() / small.width();
+                const int right = (x + 1) * size.width() / small.width();
+                const int top = y * size.height() / small.height();
+                const int bottom = (y + 1) * size.height() / small.height();
+                for (int sy = top; sy < bottom; ++sy) {
+                    for (int sx = left; sx < right; ++sx) {
+                        const QRgb p = source.pixel(sx, sy);
+                        red += qRed(p);
+                        green += qGreen(p);
+                        blue += qBlue(p);
+                        ++count;
+                    }
+                }
+                const QRgb p = reduced.pixel(x, y);
+                EXPECT_EQ(qRed(p), red / count) << size.width() << " " << x << "," << y;
+                EXPECT_EQ(qGreen(p), green / count) << size.width() << " " << x << "," << y;
+                EXPECT_EQ(qBlue(p), blue / count) << size.width() << " " << x << "," << y;
+            }
+        }
+    }
+}
+
 TEST(BackdropBlurTest, AnEdgeBecomesAGradient) {
     QImage edge(400, 100, QImage::Format_RGB32);
     edge.fill(Qt::black);
