@@ -125,6 +125,22 @@ differing_pixels() {  # A B
     compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1
 }
 
+pixel_rgb() {  # IMAGE X Y: "R G B", 0 to 255
+    convert "$1" -crop "1x1+$2+$3" +repage -depth 8 -format '%[fx:round(255*r)] %[fx:round(255*g)] %[fx:round(255*b)]' info:
+}
+
+# Whether the screenshot shows the background at X Y through the overlay: blurred (the background
+# is a smooth gradient there, which a blur leaves as it is) and darkened to 0.45 by the dimming.
+shows_dimmed_background() {  # SCREENSHOT X Y
+    local shot background
+    shot="$(pixel_rgb "$1" "$2" "$3")"
+    background="$(pixel_rgb "$WORK/background.png" "$2" "$3")"
+    awk -v s="$shot" -v b="$background" 'BEGIN {
+        split(s, x, " "); split(b, y, " ");
+        for (i = 1; i <= 3; i++) { d = x[i] - 0.45 * y[i]; if (d < -6 || d > 6) exit 1 }
+    }' || { echo "  at $2,$3: $shot, background $background" >&2; return 1; }
+}
+
 # Reddish pixels in the area of the hint line and code field on the primary monitor.
 red_pixels() {  # SCREENSHOT
     convert "$1" -crop 640x200+320+380 +repage \
@@ -185,6 +201,24 @@ check "the overlay prints one line per monitor" wait_for_lines "$WORK/first.out"
 check "the overlay lines name both monitors' frames" grep -qx \
     -e "OVERLAY screen=1 frame=(1280.0, 0.0, 800.0, 600.0)" "$WORK/first.out"
 check "each overlay window covers its monitor exactly" wait_until 10 overlay_is_up "$FIRST"
+# The blurred picture follows the windows within moments; away from the message windows each
+# monitor shows its own part of the background, dimmed.
+sleep 1
+import -window root "$WORK/backdrop.png"
+check "the primary monitor's backdrop is its own part of the background, blurred and dimmed" \
+    shows_dimmed_background "$WORK/backdrop.png" 640 720
+check "the second monitor's backdrop is its own part of the background, blurred and dimmed" \
+    shows_dimmed_background "$WORK/backdrop.png" 1500 560
+# ...and what lay on it: the middle of the pale message window there shows through, blurred.
+shows_window_behind() {  # SCREENSHOT X Y
+    local shot background
+    shot="$(pixel_rgb "$1" "$2" "$3")"
+    background="$(pixel_rgb "$WORK/background.png" "$2" "$3")"
+    awk -v s="$shot" -v b="$background" 'BEGIN {
+        split(s, x, " "); split(b, y, " "); exit !(x[1] > 0.45 * y[1] + 20) }'
+}
+check "the second monitor's backdrop shows the window that lay there, blurred" \
+    shows_window_behind "$WORK/backdrop.png" 1550 330
 
 for geometry in "0 0 1280 800" "1280 0 800 600"; do
     id="$(overlay_window "$FIRST" "$geometry")"
