@@ -47,6 +47,10 @@ void ProcessSetup::returnLargeBuffersWhenFreed() {
     mallopt(M_TRIM_THRESHOLD, largeBuffer);
 }
 
+void ProcessSetup::releaseFreedMemory() {
+    malloc_trim(0);
+}
+
 void ProcessSetup::quietQtMessages() {
     qInstallMessageHandler(criticalOnly);
 }

@@ -23,6 +23,9 @@ public:
     // returned to the system when freed: otherwise the allocator keeps them in its heap after
     // the overlay hides, and the idle process stays as large as the overlay made it.
     static void returnLargeBuffersWhenFreed();
+    // Hands the free parts of the allocator's heap back to the system: after the overlay goes,
+    // the night's idle process is no larger than before it came.
+    static void releaseFreedMemory();
     // The environment, with HOME taken from the password database when it is unset.
     static std::optional<std::string> environment(std::string_view name);
     // The absolute path of the running program (for the autostart entry).

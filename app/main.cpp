@@ -44,6 +44,9 @@ int main(int argc, char** argv) {
     AppDelegate delegate(arguments, clock, loginItem);
     QObject::connect(&delegate, &AppDelegate::exitRequested, &application,
                      [](int status) { QApplication::exit(status); });
+    // Queued: after the overlay's windows are deleted.
+    QObject::connect(&delegate.overlay(), &Overlay::hidden, &application,
+                     &ProcessSetup::releaseFreedMemory, Qt::QueuedConnection);
 
     // One running instance per user and configuration file: a later start opens the running
     // one's settings window (unless the overlay is up) and ends. Self-verification runs beside it.

@@ -33,6 +33,10 @@ config_at() {  # FILE START END
 JSON
 }
 rss_kb() { awk '/^VmRSS/ {print $2}' "/proc/$1/status"; }
+# Resident memory by kind: anonymous (heap, buffers), mapped files (program and library code
+# touched so far), shared memory (window contents shared with the X server).
+rss_parts() { awk '/^RssAnon/ {a=$2} /^RssFile/ {f=$2} /^RssShmem/ {s=$2}
+    END {printf "anonymous %.1f MB, files %.1f MB, shared %.1f MB", a/1024, f/1024, s/1024}' "/proc/$1/status"; }
 mb() { awk -v kb="$1" 'BEGIN {printf "%.1f MB", kb / 1024}'; }
 ratio() {  # VALUE BASELINE GOAL
     awk -v v="$1" -v b="$2" -v g="$3" 'BEGIN {printf "%.2f\xc3\x97 the baseline, goal \xe2\x89\xa4 %.2f\xc3\x97", v / b, g}'
@@ -100,6 +104,7 @@ toggle() {  # PATTERN
 }
 retries=0
 rss=()
+anon=()
 toggle '^OVERLAY hidden' || { echo "pausing from the tray menu failed"; exit 1; }
 sleep 1
 echo "Show/hide cycles (resume, then pause, through the tray menu):"
@@ -115,10 +120,13 @@ for cycle in $(seq "$cycles"); do
         # Every reading after the same quiet second, so that they compare.
         sleep 1
         rss[cycle]="$(rss_kb "$app")"
-        printf 'after %3d cycles: RSS %s\n' "$cycle" "$(mb "${rss[cycle]}")"
+        anon[cycle]="$(awk '/^RssAnon/ {print $2}' "/proc/$app/status")"
+        printf 'after %3d cycles: RSS %s (%s)\n' "$cycle" "$(mb "${rss[cycle]}")" "$(rss_parts "$app")"
     fi
 done
 echo "$cycles cycles in $((SECONDS - start)) s ($retries menus opened again)"
 awk -v a="${rss[1]}" -v b="${rss[cycles]}" -v n="$cycles" 'BEGIN {
     printf "RSS after the first cycle %.1f MB, after cycle %d %.1f MB: %+.1f MB (%+d kB)%s\n",
         a / 1024, n, b / 1024, (b - a) / 1024, b - a, (b > a ? ", higher" : ", not higher") }'
+awk -v a="${anon[1]}" -v b="${anon[cycles]}" 'BEGIN {
+    printf "anonymous memory (what the program allocates): %+d kB\n", b - a }'

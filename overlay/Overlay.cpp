@@ -234,6 +234,7 @@ void Overlay::hide() {
     hintLabel_ = nullptr;
     field_ = nullptr;
     quitHintLabel_ = nullptr;
+    emit hidden();
 }
 
 bool Overlay::matchesScreens() const {

@@ -60,6 +60,8 @@ signals:
     void unlocked();
     // Ctrl+Q in any overlay window.
     void quitRequested();
+    // The windows are gone (deleted once the event loop next runs).
+    void hidden();
 
 private:
     OverlayWindow* makeWindow(QScreen* screen, bool primary);

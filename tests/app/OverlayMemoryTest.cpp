@@ -51,6 +51,8 @@ void cycle(Overlay& overlay) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     overlay.hide();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // As the program does once the windows are gone.
+    ProcessSetup::releaseFreedMemory();
 }
 
 TEST(OverlayMemoryTest, AHundredShowsAndHidesLeaveNoMoreResidentThanTheFirst) {
