@@ -3,11 +3,13 @@
 # 1280x1024): resident memory with the overlay up and settled, next to a bare Qt program that
 # shows the same windows without screen grab or blur (bench/OverlayBaseline.cpp); then whether
 # showing and hiding it leaves memory behind: resident memory after the first of CYCLES show/hide
-# cycles and after the last, each cycle a resume and a pause through the tray menu. OTHER_BINARY,
-# when given (another build of Vesperlock), has its overlay measured beside them.
+# cycles and after the last, each cycle a resume and a pause through the tray menu (with
+# CYCLE_BY=schedule: the configuration file rewritten, as bedtime comes and goes), then the same
+# count from bare Qt. OTHER_BINARY, when given (another build of Vesperlock), has its overlay
+# measured beside them.
 # Runs on a private virtual desktop (Xvfb, openbox, tint2); idle-cost.sh runs it last.
 #
-# usage: bench/overlay-memory.sh [VESPERLOCK_BINARY] [CYCLES] [OTHER_BINARY]
+# usage: [CYCLE_BY=menu|schedule] bench/overlay-memory.sh [VESPERLOCK_BINARY] [CYCLES] [OTHER_BINARY]
 set -uo pipefail
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 binary="$(realpath "${1:-$repo/build/app/vesperlock}")"
@@ -102,6 +104,21 @@ toggle() {  # PATTERN
     done
     return 1
 }
+# Or through the schedule, as at night: the configuration is rewritten with a bedtime window around
+# now (shown) or hours away (hidden), and the next tick follows it. No menu is involved.
+if [ "${CYCLE_BY:-menu}" = schedule ]; then
+    config_at "$work/away.json" "$(date -d '+3 hours' +%H:%M)" "$(date -d '+4 hours' +%H:%M)"
+    toggle() {  # PATTERN
+        local before
+        before="$(grep -c -- "$1" "$work/cycles.out")"
+        case "$1" in
+        *hidden*) cp "$work/away.json" "$work/next.json" ;;
+        *) config_at "$work/next.json" "$(date -d '-1 hour' +%H:%M)" "$(date -d '+1 hour' +%H:%M)" ;;
+        esac
+        mv "$work/next.json" "$work/bedtime.json"
+        wait_lines "$work/cycles.out" "$1" "$before" 5
+    }
+fi
 retries=0
 rss=()
 anon=()
@@ -130,3 +147,8 @@ awk -v a="${rss[1]}" -v b="${rss[cycles]}" -v n="$cycles" 'BEGIN {
         a / 1024, n, b / 1024, (b - a) / 1024, b - a, (b > a ? ", higher" : ", not higher") }'
 awk -v a="${anon[1]}" -v b="${anon[cycles]}" 'BEGIN {
     printf "anonymous memory (what the program allocates): %+d kB\n", b - a }'
+# The same count of cycles from bare Qt: the same windows shown and deleted, no Vesperlock.
+kill "$app"
+wait "$app" 2>/dev/null
+echo "Bare Qt, the same windows shown and deleted $cycles times:"
+"$work/overlay-baseline" --cycles "$cycles"
