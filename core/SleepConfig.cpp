@@ -2,12 +2,12 @@
 
 #include "core/AtomicFile.h"
 #include "core/LocalTime.h"
-#include "core/Sha256.h"
+
+#include <openssl/evp.h>
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdint>
 #include <fcntl.h>
 #include <limits>
 #include <sys/stat.h>
@@ -179,13 +179,15 @@ bool SleepConfig::isValid() const {
 }
 
 std::string SleepConfig::hash(std::string_view code) {
-    const Sha256::Digest digest = Sha256::digest(code);
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_Digest(code.data(), code.size(), digest, &length, EVP_sha256(), nullptr);
     static constexpr char hexDigits[] = "0123456789abcdef";
     std::string text;
-    text.reserve(2 * digest.size());
-    for (const std::uint8_t byte : digest) {
-        text += hexDigits[byte >> 4];
-        text += hexDigits[byte & 0x0f];
+    text.reserve(2 * length);
+    for (unsigned int i = 0; i < length; ++i) {
+        text += hexDigits[digest[i] >> 4];
+        text += hexDigits[digest[i] & 0x0f];
     }
     return text;
 }
