@@ -119,7 +119,10 @@ QIcon AppDelegate::vesperlockIcon() {
 }
 
 void AppDelegate::applicationDidFinishLaunching() {
-    item_ = new QSystemTrayIcon(vesperlockIcon(), this);
+    // One icon for the tray and every window; no window is shown before this.
+    const QIcon icon = vesperlockIcon();
+    QGuiApplication::setWindowIcon(icon);
+    item_ = new QSystemTrayIcon(icon, this);
     buildMenu();
     item_->setContextMenu(menu_.get());
     // A left click opens the menu too, as the right button does.

@@ -48,8 +48,8 @@ public:
     // description, so nothing lands in an unexpected place. Worked out afresh at every call.
     static std::filesystem::path configURL();
 
-    // Creates the tray icon and its menu, starts the tick and runs the first one at once; in
-    // self-verification mode also schedules its three steps.
+    // Sets the application's icon, creates the tray icon and its menu, starts the tick and runs
+    // the first one at once; in self-verification mode also schedules its three steps.
     void applicationDidFinishLaunching();
 
     // The menu's commands.

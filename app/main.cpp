@@ -31,7 +31,6 @@ int main(int argc, char** argv) {
     QApplication::setDesktopFileName(QStringLiteral("vesperlock"));
     // A tray application: closing the settings window does not end it.
     QApplication::setQuitOnLastWindowClosed(false);
-    QApplication::setWindowIcon(AppDelegate::vesperlockIcon());
     // A steady caret: a blinking one in the overlay's field would wake the process five times a
     // second all night.
     QApplication::setCursorFlashTime(0);

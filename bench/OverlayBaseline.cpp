@@ -5,15 +5,13 @@
 // overlay-memory.sh. With "--cycles N" it removes and shows the windows N times instead, as
 // Vesperlock's overlay comes and goes, prints its resident memory after the first and the last
 // cycle and ends: how much plain Qt keeps from showing and deleting such windows.
+#include "BaselineTray.h"
+
 #include <QApplication>
 #include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
-#include <QPainter>
-#include <QPixmap>
 #include <QScreen>
-#include <QSystemTrayIcon>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -66,14 +64,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
 
-    QPixmap pixmap(22, 22);
-    pixmap.fill(Qt::transparent);
-    QPainter(&pixmap).fillRect(4, 4, 14, 14, Qt::yellow);
-    QSystemTrayIcon tray{QIcon(pixmap)};
-    QMenu menu;
-    menu.addAction(QStringLiteral("Quit"), &app, &QApplication::quit);
-    tray.setContextMenu(&menu);
-    tray.show();
+    const BaselineTray tray;
 
     std::vector<std::unique_ptr<QWidget>> windows;
     QLabel* clock = nullptr;

@@ -1,26 +1,17 @@
 // The floor for an idle tray application: a bare Qt tray icon with a menu and one 1-second timer
 // that re-reads a small JSON file, as Vesperlock's tick does. Built and run by idle-cost.sh.
+#include "BaselineTray.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMenu>
-#include <QPainter>
-#include <QPixmap>
-#include <QSystemTrayIcon>
 #include <QTimer>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
-    QPixmap pixmap(22, 22);
-    pixmap.fill(Qt::transparent);
-    QPainter(&pixmap).fillRect(4, 4, 14, 14, Qt::yellow);
-    QSystemTrayIcon tray{QIcon(pixmap)};
-    QMenu menu;
-    menu.addAction(QStringLiteral("Quit"), &app, &QApplication::quit);
-    tray.setContextMenu(&menu);
-    tray.show();
+    const BaselineTray tray;
     const QString path = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     QTimer timer;
     int keys = 0;

@@ -23,12 +23,6 @@ g++ -O2 -std=c++20 -fPIC "$repo/bench/TrayBaseline.cpp" $(pkg-config --cflags --
 vd_tray_to_corner
 
 # A bedtime window that does not contain the next hours: the tray is up, the overlay is not.
-config_at() {  # FILE START END
-    cat >"$1" <<JSON
-{ "start" : "$2", "end" : "$3", "graceMinutes" : 5, "message" : "Time to sleep",
-  "passcodeSHA256" : "" }
-JSON
-}
 config_at "$work/idle.json" "$(date -d '+3 hours' +%H:%M)" "$(date -d '+4 hours' +%H:%M)"
 config_at "$work/overlay.json" "$(date -d '+3 hours' +%H:%M)" "$(date -d '+4 hours' +%H:%M)"
 

@@ -58,38 +58,13 @@ rounds="${2:-20}"
 export VD_LAYOUT=large
 source "$repo/bench/bench-desktop.sh" "$@"
 vd_tray_to_corner
-convert -size "$(xwininfo -root | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')" \
-    gradient:'#2b5876'-'#4e4376' "$work/background.png"
-display -window root "$work/background.png" || true
+gradient_background
 screens="$(xrandr --listmonitors | awk 'NR == 1 {print $2}')"
 
-cat >"$work/config.json" <<'JSON'
-{ "start" : "23:30", "end" : "08:00", "graceMinutes" : 5, "message" : "Time to sleep",
-  "passcodeSHA256" : "" }
-JSON
+config_at "$work/config.json" 23:30 08:00
 
-# Waits until FILE has more than COUNT lines matching PATTERN.
-wait_lines() {  # FILE PATTERN COUNT SECONDS
-    local deadline=$((SECONDS + $4))
-    until [ "$(grep -c -- "$2" "$1")" -gt "$3" ]; do
-        [ "$SECONDS" -ge "$deadline" ] && return 1
-        sleep 0.02
-    done
-}
-# Chooses the menu's first item and waits for the overlay line that says it took effect; a menu
-# that missed the keys is closed and opened again.
-toggle() {  # PATTERN
-    local before
-    before="$(grep -c -- "$1" "$work/out")"
-    for _ in 1 2 3; do
-        if vd_popup_tray_menu "$app" "$icon"; then
-            xdotool key Down Return
-            wait_lines "$work/out" "$1" "$before" 5 && return 0
-        fi
-        xdotool key Escape
-    done
-    return 1
-}
+# Through the tray menu: its first item pauses and resumes.
+toggle() { menu_toggle "$app" "$icon" "$work/out" "$1"; }
 
 : >"$work/out"  # before the program opens it, for the first wait_lines
 VESPERLOCK_PREVIEW=1 VESPERLOCK_CONFIG="$work/config.json" "$binary" >"$work/out" 2>"$work/trace" &

@@ -23,17 +23,8 @@ g++ -O2 -std=c++20 -fPIC "$repo/bench/OverlayBaseline.cpp" $(pkg-config --cflags
     -o "$work/overlay-baseline" || exit 1
 
 vd_tray_to_corner
-# The blur works on what the screens show; a gradient is closer to a desktop than a black root.
-convert -size "$(xwininfo -root | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')" \
-    gradient:'#2b5876'-'#4e4376' "$work/background.png"
-display -window root "$work/background.png" || true
+gradient_background
 
-config_at() {  # FILE START END
-    cat >"$1" <<JSON
-{ "start" : "$2", "end" : "$3", "graceMinutes" : 5, "message" : "Time to sleep",
-  "passcodeSHA256" : "" }
-JSON
-}
 rss_kb() { awk '/^VmRSS/ {print $2}' "/proc/$1/status"; }
 # Resident memory by kind: anonymous (heap, buffers), mapped files (program and library code
 # touched so far), shared memory (window contents shared with the X server).
@@ -42,14 +33,6 @@ rss_parts() { awk '/^RssAnon/ {a=$2} /^RssFile/ {f=$2} /^RssShmem/ {s=$2}
 mb() { awk -v kb="$1" 'BEGIN {printf "%.1f MB", kb / 1024}'; }
 ratio() {  # VALUE BASELINE GOAL
     awk -v v="$1" -v b="$2" -v g="$3" 'BEGIN {printf "%.2f\xc3\x97 the baseline, goal \xe2\x89\xa4 %.2f\xc3\x97", v / b, g}'
-}
-# Waits until FILE has more than COUNT lines matching PATTERN.
-wait_lines() {  # FILE PATTERN COUNT SECONDS
-    local deadline=$((SECONDS + $4))
-    until [ "$(grep -c -- "$2" "$1")" -gt "$3" ]; do
-        [ "$SECONDS" -ge "$deadline" ] && return 1
-        sleep 0.02
-    done
 }
 
 # One program at a time: two full-screen, always-on-top overlays would fight over the stacking
@@ -89,21 +72,8 @@ pids+=("$app")
 wait_lines "$work/cycles.out" '^OVERLAY screen=1' 0 15 || { echo "the overlay did not come up"; exit 1; }
 vd_wait_for 10 vd_tray_icon "$app"
 icon="$(vd_tray_icon "$app")"
-# Chooses the first item, then waits for the overlay line that says it took effect; a menu that
-# missed the keys is closed and opened again.
-toggle() {  # PATTERN
-    local before
-    before="$(grep -c -- "$1" "$work/cycles.out")"
-    for _ in 1 2 3; do
-        if vd_popup_tray_menu "$app" "$icon"; then
-            xdotool key Down Return
-            wait_lines "$work/cycles.out" "$1" "$before" 5 && return 0
-        fi
-        xdotool key Escape
-        retries=$((retries + 1))
-    done
-    return 1
-}
+# Through the tray menu: its first item pauses and resumes.
+toggle() { menu_toggle "$app" "$icon" "$work/cycles.out" "$1"; }
 # Or through the schedule, as at night: the configuration is rewritten with a bedtime window around
 # now (shown) or hours away (hidden), and the next tick follows it. No menu is involved.
 if [ "${CYCLE_BY:-menu}" = schedule ]; then
@@ -119,12 +89,15 @@ if [ "${CYCLE_BY:-menu}" = schedule ]; then
         wait_lines "$work/cycles.out" "$1" "$before" 5
     }
 fi
-retries=0
 rss=()
 anon=()
 toggle '^OVERLAY hidden' || { echo "pausing from the tray menu failed"; exit 1; }
 sleep 1
-echo "Show/hide cycles (resume, then pause, through the tray menu):"
+if [ "${CYCLE_BY:-menu}" = schedule ]; then
+    echo "Show/hide cycles (bedtime coming and going in the configuration file):"
+else
+    echo "Show/hide cycles (resume, then pause, through the tray menu):"
+fi
 start=$SECONDS
 for cycle in $(seq "$cycles"); do
     toggle '^OVERLAY screen=1' || { echo "cycle $cycle: resuming failed"; exit 1; }
@@ -141,7 +114,7 @@ for cycle in $(seq "$cycles"); do
         printf 'after %3d cycles: RSS %s (%s)\n' "$cycle" "$(mb "${rss[cycle]}")" "$(rss_parts "$app")"
     fi
 done
-echo "$cycles cycles in $((SECONDS - start)) s ($retries menus opened again)"
+echo "$cycles cycles in $((SECONDS - start)) s ($menu_retries menus opened again)"
 awk -v a="${rss[1]}" -v b="${rss[cycles]}" -v n="$cycles" 'BEGIN {
     printf "RSS after the first cycle %.1f MB, after cycle %d %.1f MB: %+.1f MB (%+d kB)%s\n",
         a / 1024, n, b / 1024, (b - a) / 1024, b - a, (b > a ? ", higher" : ", not higher") }'

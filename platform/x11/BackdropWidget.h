@@ -18,8 +18,6 @@ public:
 
     // The fill painted where there is no picture of the screen.
     static QColor fallbackColor() { return QColor(24, 24, 28); }
-    // Whether what it paints is final: the blurred picture, or the fill where none will come.
-    bool settled() const { return !blurring_.valid(); }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -29,6 +27,8 @@ private:
     void grabBehind();
     void blurReady();
     void takeBlurred();
+    // Whether what it paints is final: the blurred picture, or the fill where none will come.
+    bool settled() const { return !blurring_.valid(); }
 
     struct Blurred {
         QImage picture;

@@ -1,5 +1,6 @@
 #include "tests/app/AppFixture.h"
 
+#include <QGuiApplication>
 #include <QSystemTrayIcon>
 
 namespace vesperlock::test {
@@ -144,6 +145,8 @@ TEST_F(StartupTest, TrayIconCarriesTheIconAndTheFourCommands) {
     EXPECT_FALSE(item->icon().pixmap(22, 22).isNull());
     EXPECT_TRUE(item->isVisible());
     EXPECT_EQ(item->contextMenu(), delegate->menu());
+    // The windows carry the same icon.
+    EXPECT_EQ(QGuiApplication::windowIcon().cacheKey(), item->icon().cacheKey());
     // The rendered bitmaps, not the drawn stand-in, at the sizes trays ask for.
     const QList<QSize> sizes = AppDelegate::vesperlockIcon().availableSizes();
     for (const QSize size : {QSize(16, 16), QSize(22, 22), QSize(64, 64)}) {

@@ -16,19 +16,6 @@ trap vd_cleanup EXIT
 export XDG_CONFIG_HOME="$work/config-home"
 export XDG_RUNTIME_DIR="$work/run"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
-# Waits up to SECONDS for PID to end and sets status to its exit status, or "still running".
-finish() {  # PID SECONDS
-    local deadline=$((SECONDS + $2))
-    while kill -0 "$1" 2>/dev/null; do
-        if [ "$SECONDS" -ge "$deadline" ]; then
-            status="still running"
-            return
-        fi
-        sleep 0.1
-    done
-    status=0
-    wait "$1" || status=$?
-}
 first="0 0 1280 800"
 second="1280 0 800 600"
 covered() { vd_covers "$1" "$first" "$second"; }
@@ -161,7 +148,7 @@ for key in code ctrl+q; do
         kill "$pid"
     else
         xdotool key ctrl+q
-        finish "$pid" 5
+        vd_finish "$pid" 5
         vd_check "(ctrl+q) Ctrl+Q exits with status 0 ($status)" test "$status" = 0
     fi
 done
@@ -173,14 +160,14 @@ pid=$!
 vd_track "$pid"
 vd_check "with standard output closed the overlay comes up" vd_wait_for 15 holds "$pid"
 xdotool key ctrl+q
-finish "$pid" 5
+vd_finish "$pid" 5
 vd_check "with standard output closed Ctrl+Q exits with status 0 ($status)" test "$status" = 0
 
 vd_write_config "$work/wrong.json" not-the-verification-code
 VESPERLOCK_PREVIEW=1 VESPERLOCK_CONFIG="$work/wrong.json" "$binary" --verify >/dev/null 2>&- &
 pid=$!
 vd_track "$pid"
-finish "$pid" 20
+vd_finish "$pid" 20
 vd_check "with standard error closed a failing --verify exits non-zero ($status)" \
     test "$status" != 0 -a "$status" != "still running"
 
@@ -198,7 +185,7 @@ sed -i 's/Time to sleep/Rebuilt with nobody reading/' "$work/stuck.json"
 sleep 2
 vd_check "with a full pipe a rebuilt overlay comes up again" vd_wait_for 5 holds "$pid"
 xdotool key ctrl+q
-finish "$pid" 5
+vd_finish "$pid" 5
 vd_check "with a full pipe Ctrl+Q exits with status 0 ($status)" test "$status" = 0
 
 # --- The single-instance socket held by a stopped instance, or by something else. ---
@@ -241,7 +228,7 @@ sleep 3
 rss="$(awk '/^VmRSS/ {print $2}' "/proc/$pid/status")"
 vd_check "with a 200 MB configuration it stays small (${rss} kB resident)" test "$rss" -lt 150000
 xdotool key ctrl+q
-finish "$pid" 5
+vd_finish "$pid" 5
 vd_check "with a 200 MB configuration Ctrl+Q exits with status 0 ($status)" test "$status" = 0
 
 # --- The wall clock set back during a grace period, or on during a preview. ---

@@ -11,6 +11,7 @@
 #   vd_window_at PID "X Y W H"  print the id of the process's visible window with that geometry
 #   vd_covers PID "X Y W H"...  whether the process has a visible window at each geometry
 #   vd_check DESCRIPTION COMMAND...  runs a check and prints PASS or FAIL; vd_verdict sums them up
+#   vd_finish PID SECONDS  waits for PID to end; status is its exit status or "still running"
 # After vd_start, DISPLAY names the new display and VD_PIDS lists the processes to stop.
 # Run the caller under dbus-run-session: without a session bus Qt starts dbus-launch, which
 # outlives the run.
@@ -103,6 +104,20 @@ vd_write_config() {  # FILE CODE
   "start" : "23:30"
 }
 JSON
+}
+
+# Waits up to SECONDS for PID to end and sets status to its exit status, or "still running".
+vd_finish() {  # PID SECONDS
+    local deadline=$((SECONDS + $2))
+    while kill -0 "$1" 2>/dev/null; do
+        if [ "$SECONDS" -ge "$deadline" ]; then
+            status="still running"
+            return
+        fi
+        sleep 0.1
+    done
+    status=0
+    wait "$1" || status=$?
 }
 
 # Processes a test starts beside the desktop, stopped by vd_cleanup: vd_track PID...

@@ -45,18 +45,6 @@ start() {  # NAME [VARIABLE=VALUE...]: the overlay for good, output in $work/NAM
     pid=$!
     vd_track "$pid"
 }
-finish() {  # PID SECONDS: sets status to PID's exit status, or "still running"
-    local deadline=$((SECONDS + $2))
-    while kill -0 "$1" 2>/dev/null; do
-        if [ "$SECONDS" -ge "$deadline" ]; then
-            status="still running"
-            return
-        fi
-        sleep 0.1
-    done
-    status=0
-    wait "$1" || status=$?
-}
 has_line() { grep -qxF -- "$2" "$work/$1.out"; }
 frame_line() {  # INDEX "X Y W H": the overlay's line for that output
     local x y w h
@@ -177,7 +165,7 @@ kill "$pid" 2>/dev/null
     --verify >"$work/verify.out" 2>"$work/verify.err" &
 pid=$!
 vd_track "$pid"
-finish "$pid" 100
+vd_finish "$pid" 100
 vd_check "--verify passes (status $status)" test "$status" = 0
 vd_check "--verify saw both outputs" grep -q "^VERIFIED allScreens=2 " "$work/verify.out"
 
@@ -195,7 +183,7 @@ if [ "$compositor" = sway ]; then
     vd_check "the first output's window keeps the keyboard" vd_wait_for 5 has_keyboard "$pid"
 fi
 press_quit
-finish "$pid" 10
+vd_finish "$pid" 10
 vd_check "Ctrl+Q quits with status 0 (got $status)" test "$status" = 0
 
 for name in first second verify; do
