@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -102,16 +103,98 @@ QImage BackdropBlur::blurReduced(QImage reduced) {
     return reduced;
 }
 
-void BackdropBlur::paint(QPainter& painter, const QRect& target, const QImage& blurred) {
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(target, blurred);
+void BackdropBlur::paint(QPainter& painter, const QRect& target, const QImage& blurred,
+                         const QRect& area) {
+    const QRect part = (area & target).translated(-target.topLeft());
+    if (!part.isEmpty()) {
+        painter.drawImage(part.topLeft() + target.topLeft(),
+                          scaledUp(blurred, target.size(), part));
+    }
 }
 
 QImage BackdropBlur::painted(const QImage& blurred, QSize full) {
-    QImage frame(full, QImage::Format_RGB32);
-    QPainter painter(&frame);
-    paint(painter, frame.rect(), blurred);
-    return frame;
+    return scaledUp(blurred, full, QRect(QPoint(0, 0), full));
+}
+
+QImage BackdropBlur::scaledUp(const QImage& blurred, QSize full, const QRect& part) {
+    const QRect area = part & QRect(QPoint(0, 0), full);
+    if (blurred.isNull() || area.isEmpty()) {
+        return {};
+    }
+    const QImage source = blurred.convertToFormat(QImage::Format_RGB32);
+    // Qt's smooth scaling costs several times this on a screen-sized picture and spreads over
+    // threads the window system needs at that moment. Weights are in sixteenths: red and blue sit
+    // side by side in one word, and 255 times 16 times 16 still fits the 16 bits each gets.
+    struct Tap {
+        int first;
+        int second;
+        std::uint32_t weight; // of the second, in sixteenths
+    };
+    const auto taps = [](int from, int to, int start, int count) {
+        std::vector<Tap> result(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            const double at = (start + i + 0.5) * from / to - 0.5;
+            const int first = static_cast<int>(std::floor(at));
+            const auto weight = static_cast<std::uint32_t>(std::lround((at - first) * 16));
+            result[static_cast<std::size_t>(i)] = {std::clamp(first, 0, from - 1),
+                                                   std::clamp(first + 1, 0, from - 1), weight};
+        }
+        return result;
+    };
+    const std::vector<Tap> columns = taps(source.width(), full.width(), area.x(), area.width());
+    const std::vector<Tap> rows = taps(source.height(), full.height(), area.y(), area.height());
+
+    // Each source row needed, stretched across: two of them at a time, in step with the rows.
+    const auto width = static_cast<std::size_t>(area.width());
+    std::vector<std::uint32_t> stretched(width * 4);
+    int held[2] = {-1, -1};
+    const auto stretch = [&](int row, int slot) {
+        const auto* line = reinterpret_cast<const QRgb*>(source.constScanLine(row));
+        std::uint32_t* redBlue = &stretched[static_cast<std::size_t>(slot) * 2 * width];
+        std::uint32_t* green = redBlue + width;
+        for (std::size_t x = 0; x < width; ++x) {
+            const Tap& tap = columns[x];
+            const QRgb a = line[tap.first];
+            const QRgb b = line[tap.second];
+            redBlue[x] = (a & 0x00ff00ffu) * (16 - tap.weight) + (b & 0x00ff00ffu) * tap.weight;
+            green[x] = ((a >> 8) & 0xffu) * (16 - tap.weight) + ((b >> 8) & 0xffu) * tap.weight;
+        }
+        held[slot] = row;
+    };
+    const auto slotOf = [&](int row, int keep) {
+        for (int slot = 0; slot < 2; ++slot) {
+            if (held[slot] == row) {
+                return slot;
+            }
+        }
+        const int slot = held[0] == keep ? 1 : 0;
+        stretch(row, slot);
+        return slot;
+    };
+
+    QImage result(area.size(), QImage::Format_RGB32);
+    for (int y = 0; y < area.height(); ++y) {
+        const Tap& tap = rows[static_cast<std::size_t>(y)];
+        const int top = slotOf(tap.first, tap.second);
+        const int bottom = slotOf(tap.second, tap.first);
+        const std::uint32_t* topRedBlue = &stretched[static_cast<std::size_t>(top) * 2 * width];
+        const std::uint32_t* topGreen = topRedBlue + width;
+        const std::uint32_t* bottomRedBlue =
+            &stretched[static_cast<std::size_t>(bottom) * 2 * width];
+        const std::uint32_t* bottomGreen = bottomRedBlue + width;
+        const std::uint32_t upper = 16 - tap.weight;
+        auto* out = reinterpret_cast<QRgb*>(result.scanLine(y));
+        for (std::size_t x = 0; x < width; ++x) {
+            // Rounded, then back from 256ths.
+            const std::uint32_t redBlue =
+                ((topRedBlue[x] * upper + bottomRedBlue[x] * tap.weight + 0x00800080u) >> 8) &
+                0x00ff00ffu;
+            const std::uint32_t green =
+                ((topGreen[x] * upper + bottomGreen[x] * tap.weight + 0x80u) >> 8);
+            out[x] = 0xff000000u | redBlue | (green << 8);
+        }
+    }
+    return result;
 }
 
 QImage BackdropBlur::averagedDown(const QImage& source, QSize small) {

@@ -17,11 +17,15 @@ public:
     // The same for a picture already at the reduced scale: only the blur passes.
     static QImage blurReduced(QImage reduced);
     static QSize reducedSize(QSize full);
-    // Paints a result of blur() scaled up to `target`. Everything that shows the blur paints it
-    // through here, so a part repainted later matches the pixels around it.
-    static void paint(QPainter& painter, const QRect& target, const QImage& blurred);
+    // Paints the part `area` of a result of blur() scaled up to `target`. Everything that shows
+    // the blur paints it through here, so a part repainted later matches the pixels around it.
+    static void paint(QPainter& painter, const QRect& target, const QImage& blurred,
+                      const QRect& area);
     // The blur painted at full size, made off the main thread for the window's first paint.
     static QImage painted(const QImage& blurred, QSize full);
+    // The part `part` of `blurred` stretched over `full`, interpolated between the centres of the
+    // four nearest pixels.
+    static QImage scaledUp(const QImage& blurred, QSize full, const QRect& part);
     // `source` (32-bit RGB) reduced to `small`, each pixel the mean of the block it stands for.
     static QImage averagedDown(const QImage& source, QSize small);
     // True for a picture that shows nothing: null, or black in every pixel. XWayland and some

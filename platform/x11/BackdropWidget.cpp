@@ -13,6 +13,9 @@
 #include <chrono>
 #include <string>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace vesperlock::platform::x11 {
 
 BackdropWidget::BackdropWidget(QWidget* parent) : QWidget(parent) {
@@ -56,6 +59,11 @@ void BackdropWidget::grabBehind() {
     }
     blurring_ = std::async(std::launch::async, [this, area, pending = std::move(pending),
                                                 captured = std::move(grabbed)]() mutable {
+        // The blur can wait: while the windows are being mapped and first painted, the main
+        // thread, the X server and the window manager need every core, and the windows show the
+        // dimmed fill until the blur is ready. The lowest priority rather than none at all: a
+        // window being deleted waits for this task. On Linux, a thread id sets that thread's alone.
+        setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
         // Out of the captures at once: the task keeps its function, and with it the full-size
         // grab, for as long as the result is held.
         const QImage source = pending.valid() ? pending.take() : std::move(captured);
@@ -93,6 +101,11 @@ void BackdropWidget::paintEvent(QPaintEvent* event) {
     if (blurring_.valid() &&
         blurring_.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
         takeBlurred();
+        // A paint of a part only (the code field's, say): the rest still shows the fill, and
+        // blurReady() will find nothing left to take.
+        if (event->rect() != rect()) {
+            update();
+        }
     }
     QPainter painter(this);
     if (picture_.isNull()) {
@@ -103,7 +116,7 @@ void BackdropWidget::paintEvent(QPaintEvent* event) {
             frame_ = QImage();
         }
     } else {
-        BackdropBlur::paint(painter, rect(), picture_);
+        BackdropBlur::paint(painter, rect(), picture_, event->rect());
     }
     // For the latency benchmark: the window's first paint covers its screen (its children, the
     // dimming first, are painted in the same pass); the blurred picture may come later.

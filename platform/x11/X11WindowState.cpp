@@ -6,6 +6,7 @@
 
 #include <xcb/xcb.h>
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
@@ -13,15 +14,21 @@
 namespace vesperlock::platform::x11 {
 
 namespace {
-xcb_atom_t atom(xcb_connection_t* connection, const char* name) {
-    const xcb_intern_atom_cookie_t cookie =
-        xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-    if (!reply) {
-        return XCB_ATOM_NONE;
+// Every name's atom in a single round trip: the overlay asks while it is being mapped, when the
+// X server is busiest, and each wait for a reply delays covering the screens.
+template <std::size_t N>
+std::array<xcb_atom_t, N> atoms(xcb_connection_t* connection, const char* const (&names)[N]) {
+    std::array<xcb_intern_atom_cookie_t, N> cookies{};
+    for (std::size_t i = 0; i < N; ++i) {
+        cookies[i] = xcb_intern_atom(connection, 0,
+                                     static_cast<std::uint16_t>(std::strlen(names[i])), names[i]);
     }
-    const xcb_atom_t result = reply->atom;
-    free(reply);
+    std::array<xcb_atom_t, N> result{};
+    for (std::size_t i = 0; i < N; ++i) {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookies[i], nullptr);
+        result[i] = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+        free(reply);
+    }
     return result;
 }
 
@@ -37,14 +44,15 @@ void X11WindowState::setUnmappedState(QWidget& window) {
         return;
     }
     const auto id = static_cast<xcb_window_t>(window.winId());
-    const xcb_atom_t states[] = {atom(c, "_NET_WM_STATE_STICKY"),
-                                 atom(c, "_NET_WM_STATE_SKIP_TASKBAR"),
-                                 atom(c, "_NET_WM_STATE_SKIP_PAGER")};
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, atom(c, "_NET_WM_STATE"), XCB_ATOM_ATOM, 32,
-                        std::size(states), states);
+    const auto [sticky, skipTaskbar, skipPager, state, desktop] =
+        atoms(c, {"_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER",
+                  "_NET_WM_STATE", "_NET_WM_DESKTOP"});
+    const xcb_atom_t states[] = {sticky, skipTaskbar, skipPager};
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, state, XCB_ATOM_ATOM, 32, std::size(states),
+                        states);
     const std::uint32_t everyDesktop = 0xFFFFFFFF;
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, atom(c, "_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL,
-                        32, 1, &everyDesktop);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, desktop, XCB_ATOM_CARDINAL, 32, 1,
+                        &everyDesktop);
     xcb_flush(c);
 }
 
@@ -57,7 +65,7 @@ void X11WindowState::leaveShowingDesktop() {
     if (!screen) {
         return;
     }
-    const xcb_atom_t showing = atom(c, "_NET_SHOWING_DESKTOP");
+    const xcb_atom_t showing = atoms(c, {"_NET_SHOWING_DESKTOP"})[0];
     const xcb_get_property_cookie_t cookie =
         xcb_get_property(c, 0, screen->root, showing, XCB_ATOM_CARDINAL, 0, 1);
     xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, nullptr);

@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+
 namespace vesperlock::platform::x11 {
 namespace {
 
@@ -83,17 +87,47 @@ TEST(BackdropBlurTest, AnEdgeBecomesAGradient) {
         }
     }
     // Painted back at full size, as the backdrop does.
-    QImage soft(edge.size(), QImage::Format_RGB32);
-    {
-        QPainter painter(&soft);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(soft.rect(), BackdropBlur::blur(edge));
-    }
+    const QImage soft = BackdropBlur::painted(BackdropBlur::blur(edge), edge.size());
     const int middle = qGray(soft.pixel(200, 50));
     EXPECT_GT(middle, 60);
     EXPECT_LT(middle, 195);
     EXPECT_LT(qGray(soft.pixel(5, 50)), 20);
     EXPECT_GT(qGray(soft.pixel(395, 50)), 235);
+}
+
+// A blurred picture scaled up as Qt's smooth scaling would, within a step or two of rounding,
+// whether the sizes divide or not; and any part of it is the same pixels as that part of the
+// whole, so a partial repaint leaves no seam.
+TEST(BackdropBlurTest, ScalingUpMatchesSmoothScalingAndAPartMatchesTheWhole) {
+    QImage noise(120, 68, QImage::Format_RGB32);
+    std::uint32_t seed = 7;
+    for (int y = 0; y < noise.height(); ++y) {
+        for (int x = 0; x < noise.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            noise.setPixel(x, y,
+                           qRgb(int(seed >> 24), int((seed >> 16) & 0xff), (x * 2 + y) & 0xff));
+        }
+    }
+    const QImage small = BackdropBlur::blurReduced(noise);
+    for (const QSize full : {QSize(480, 272), QSize(683, 384), QSize(121, 69)}) {
+        const QImage qt = small.scaled(full, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const QImage ours = BackdropBlur::painted(small, full);
+        ASSERT_EQ(ours.size(), full);
+        int worst = 0;
+        for (int y = 0; y < full.height(); ++y) {
+            for (int x = 0; x < full.width(); ++x) {
+                const QRgb a = qt.pixel(x, y);
+                const QRgb b = ours.pixel(x, y);
+                worst = std::max({worst, std::abs(qRed(a) - qRed(b)),
+                                  std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+            }
+        }
+        EXPECT_LE(worst, 2) << full.width() << "x" << full.height();
+
+        const QRect part(full.width() / 3, full.height() / 5, 37, 41);
+        EXPECT_EQ(BackdropBlur::scaledUp(small, full, part), ours.copy(part))
+            << full.width() << "x" << full.height();
+    }
 }
 
 TEST(BackdropBlurTest, OnlyAPictureOfNothingIsBlank) {
