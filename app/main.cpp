@@ -4,6 +4,7 @@
 #include "app/ProcessSetup.h"
 #include "app/SingleInstance.h"
 #include "app/SystemClock.h"
+#include "platform/WindowShield.h"
 #include "platform/xdg/AutostartLoginItem.h"
 
 #include <QApplication>
@@ -44,8 +45,13 @@ int main(int argc, char** argv) {
     QObject::connect(&delegate, &AppDelegate::exitRequested, &application,
                      [](int status) { QApplication::exit(status); });
     // Queued: after the overlay's windows are deleted.
-    QObject::connect(&delegate.overlay(), &Overlay::hidden, &application,
-                     &ProcessSetup::releaseFreedMemory, Qt::QueuedConnection);
+    QObject::connect(
+        &delegate.overlay(), &Overlay::hidden, &application,
+        [] {
+            platform::WindowShield::windowsClosed();
+            ProcessSetup::releaseFreedMemory();
+        },
+        Qt::QueuedConnection);
 
     // One running instance per user and configuration file: a later start opens the running
     // one's settings window (unless the overlay is up) and ends. Self-verification runs beside it.

@@ -14,6 +14,9 @@ public:
     // A child of `parent` that paints what lies behind `parent`'s top-level window, blurred; it
     // takes its picture just before that window is first shown.
     static QWidget* makeBackdrop(QWidget* parent);
+    // Once the shielding windows are deleted: frees what the window system's connection still
+    // keeps for them.
+    static void windowsClosed();
 };
 
 } // namespace vesperlock::platform

@@ -8,7 +8,7 @@ packages=(
   nlohmann-json3-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  qt6-base-dev qt6-base-dev-tools libqt6svg6 libxcb1-dev libxcb-render0-dev libgl-dev
+  qt6-base-dev qt6-base-dev-tools libqt6svg6 libxcb1-dev libxcb-render0-dev libx11-dev libgl-dev
   xvfb x11-xserver-utils x11-utils xdotool imagemagick openbox tint2 dbus-x11
   desktop-file-utils appstream lintian dpkg-dev file libglib2.0-bin librsvg2-bin python3 faketime dunst
   # Wayland: the native path's platform plugin, and the compositors the desktop tests run on

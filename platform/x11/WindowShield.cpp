@@ -7,6 +7,12 @@
 #include "platform/x11/BackdropWidget.h"
 #include "platform/x11/X11WindowState.h"
 
+#include <QGuiApplication>
+#include <QtGui/qguiapplication_platform.h>
+
+// Last: Xlib's macros (None, Bool, Status) would clash with Qt's names.
+#include <X11/Xlib.h>
+
 namespace vesperlock::platform {
 
 void WindowShield::prepare(QWidget& window) {
@@ -16,6 +22,17 @@ void WindowShield::prepare(QWidget& window) {
 
 QWidget* WindowShield::makeBackdrop(QWidget* parent) {
     return new x11::BackdropWidget(parent);
+}
+
+void WindowShield::windowsClosed() {
+    // Qt talks to the server through XCB, but Xlib shares the connection: for each request XCB
+    // sends while Xlib holds the socket, Xlib keeps a small record (several for every window
+    // created) that it frees only when it reads a reply. One round trip after the windows go
+    // keeps that list from growing night after night.
+    auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (Display* display = x11 ? x11->display() : nullptr) {
+        XSync(display, False);
+    }
 }
 
 } // namespace vesperlock::platform
