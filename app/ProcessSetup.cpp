@@ -11,6 +11,8 @@
 #include <malloc.h>
 #include <pwd.h>
 #include <system_error>
+#include <thread>
+#include <vector>
 #include <unistd.h>
 
 namespace vesperlock {
@@ -48,6 +50,27 @@ void ProcessSetup::returnLargeBuffersWhenFreed() {
 }
 
 void ProcessSetup::releaseFreedMemory() {
+    // glibc keeps, per thread, the last few blocks freed of each small size for quick reuse, and
+    // counts them as in use: malloc_trim leaves their pages resident, and which pages those are
+    // drifts from one night to the next. Taken out of this thread's cache and freed by a thread
+    // that ends at once (its cache goes back to the heap as it ends), they are free blocks like
+    // any other. The sizes are glibc's defaults: seven blocks of each size up to 1032 bytes.
+    constexpr std::size_t cachedPerSize = 7;
+    constexpr std::size_t largestCached = 1032;
+    constexpr std::size_t sizeStep = 16;
+    std::vector<void*> blocks;
+    blocks.reserve((largestCached / sizeStep + 1) * cachedPerSize);
+    for (std::size_t size = 24; size <= largestCached; size += sizeStep) {
+        for (std::size_t i = 0; i < cachedPerSize; ++i) {
+            blocks.push_back(std::malloc(size));
+        }
+    }
+    std::thread([&blocks] {
+        for (void* block : blocks) {
+            std::free(block);
+        }
+    }).join();
+    blocks = {};
     malloc_trim(0);
 }
 

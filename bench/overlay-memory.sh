@@ -29,7 +29,7 @@ rss_kb() { awk '/^VmRSS/ {print $2}' "/proc/$1/status"; }
 # Resident memory by kind: anonymous (heap, buffers), mapped files (program and library code
 # touched so far), shared memory (window contents shared with the X server).
 rss_parts() { awk '/^RssAnon/ {a=$2} /^RssFile/ {f=$2} /^RssShmem/ {s=$2}
-    END {printf "anonymous %.1f MB, files %.1f MB, shared %.1f MB", a/1024, f/1024, s/1024}' "/proc/$1/status"; }
+    END {printf "anonymous %d kB, files %d kB, shared %d kB", a, f, s}' "/proc/$1/status"; }
 mb() { awk -v kb="$1" 'BEGIN {printf "%.1f MB", kb / 1024}'; }
 ratio() {  # VALUE BASELINE GOAL
     awk -v v="$1" -v b="$2" -v g="$3" 'BEGIN {printf "%.2f\xc3\x97 the baseline, goal \xe2\x89\xa4 %.2f\xc3\x97", v / b, g}'
@@ -111,7 +111,7 @@ for cycle in $(seq "$cycles"); do
         sleep 1
         rss[cycle]="$(rss_kb "$app")"
         anon[cycle]="$(awk '/^RssAnon/ {print $2}' "/proc/$app/status")"
-        printf 'after %3d cycles: RSS %s (%s)\n' "$cycle" "$(mb "${rss[cycle]}")" "$(rss_parts "$app")"
+        printf 'after %3d cycles: RSS %d kB (%s)\n' "$cycle" "${rss[cycle]}" "$(rss_parts "$app")"
     fi
 done
 echo "$cycles cycles in $((SECONDS - start)) s ($menu_retries menus opened again)"

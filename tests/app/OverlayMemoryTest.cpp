@@ -70,9 +70,10 @@ TEST(OverlayMemoryTest, AHundredShowsAndHidesLeaveNoMoreResidentThanTheFirst) {
     }
     const long afterHundredth = residentKilobytes();
     ASSERT_GT(afterFirst, 0);
-    // Two screens' windows, grabs and blurs come to several megabytes; a few pages of
-    // allocator bookkeeping are not a leak.
-    constexpr long slackKilobytes = 256;
+    // Two screens' windows, grabs and blurs come to several megabytes, and leaving the
+    // allocator's per-thread cache resident drifted upwards by 40 kB or more over the hundred;
+    // what is left varies by a page or two either way with the timing of the worker threads.
+    constexpr long slackKilobytes = 16;
     EXPECT_LE(afterHundredth, afterFirst + slackKilobytes)
         << "after the first cycle " << afterFirst << " kB, after the hundredth " << afterHundredth
         << " kB";
