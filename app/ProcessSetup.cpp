@@ -41,12 +41,15 @@ void ProcessSetup::reopenClosedStandardDescriptors() {
     }
 }
 
-void ProcessSetup::returnLargeBuffersWhenFreed() {
+void ProcessSetup::tuneAllocator() {
     // A fixed threshold: glibc would otherwise raise it to the size of the largest buffer freed,
     // and serve the next overlay's buffers from its heap, which it seldom gives back.
     constexpr int largeBuffer = 256 * 1024;
     mallopt(M_MMAP_THRESHOLD, largeBuffer);
     mallopt(M_TRIM_THRESHOLD, largeBuffer);
+    // The threads (the X connection's reader, the blur workers) allocate little and seldom at
+    // once: one lock costs nothing here.
+    mallopt(M_ARENA_MAX, 1);
 }
 
 void ProcessSetup::releaseFreedMemory() {

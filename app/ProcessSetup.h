@@ -19,10 +19,13 @@ public:
     // Standard error carries nothing in normal operation: Qt's debug and warning chatter (a
     // missing XDG_RUNTIME_DIR, an unknown font) is dropped; critical and fatal messages still show.
     static void quietQtMessages();
-    // Buffers of a screen's size (grabs, blur passes, window contents) get mappings of their own,
-    // returned to the system when freed: otherwise the allocator keeps them in its heap after
-    // the overlay hides, and the idle process stays as large as the overlay made it.
-    static void returnLargeBuffersWhenFreed();
+    // Settles how the allocator keeps memory, before any thread starts, so that after the overlay
+    // hides the idle process is no larger than before it came:
+    // - Buffers of a screen's size (grabs, blur passes, window contents) get mappings of their
+    //   own, returned to the system when freed, rather than staying in the heap.
+    // - Every thread allocates from the one heap: a heap of a thread's own (the blur workers')
+    //   keeps every page it has ever touched at its end, where trimming does not reach.
+    static void tuneAllocator();
     // Hands the free parts of the allocator's heap back to the system: after the overlay goes,
     // the night's idle process is no larger than before it came.
     static void releaseFreedMemory();

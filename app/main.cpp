@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
     // Output lines to a closed pipe (a terminal that went away) must not end the enforcement.
     std::signal(SIGPIPE, SIG_IGN);
     DisplayPath::apply();
-    ProcessSetup::returnLargeBuffersWhenFreed();
+    ProcessSetup::tuneAllocator();
     ProcessSetup::quietQtMessages();
 
     QApplication application(argc, argv);

@@ -59,7 +59,7 @@ TEST(OverlayMemoryTest, AHundredShowsAndHidesLeaveNoMoreResidentThanTheFirst) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer holds freed memory back on purpose";
 #endif
-    ProcessSetup::returnLargeBuffersWhenFreed();
+    ProcessSetup::tuneAllocator();
     ManualClock clock{1705362330.0};
     CapturedOutput output;
     Overlay overlay{clock};
