@@ -12,8 +12,8 @@
 #include <pwd.h>
 #include <system_error>
 #include <thread>
-#include <vector>
 #include <unistd.h>
+#include <vector>
 
 namespace vesperlock {
 

@@ -2,9 +2,9 @@
 
 #include <QAction>
 #include <QGuiApplication>
-#include <QWindow>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QWindow>
 
 namespace vesperlock {
 
@@ -27,7 +27,7 @@ void TrayMenu::showEvent(QShowEvent* event) {
     // Qt connects the focused window to the application's focus tracking on each activation and
     // does not always disconnect a popup that loses focus by closing: without this, every
     // opening of the menu would leave one more connection on its window.
-    if (QWindow* window = windowHandle(); false && window && QGuiApplication::focusWindow() != window) {
+    if (QWindow* window = windowHandle(); window && QGuiApplication::focusWindow() != window) {
         QObject::disconnect(window, SIGNAL(focusObjectChanged(QObject*)), qApp,
                             SLOT(_q_updateFocusObject(QObject*)));
     }
