@@ -23,8 +23,9 @@ public:
     // hides the idle process is no larger than before it came:
     // - Buffers of a screen's size (grabs, blur passes, window contents) get mappings of their
     //   own, returned to the system when freed, rather than staying in the heap.
-    // - Every thread allocates from the one heap: a heap of a thread's own (the blur workers')
-    //   keeps every page it has ever touched at its end, where trimming does not reach.
+    // - Every thread allocates from the one heap: a heap of a thread's own (the X connection's
+    //   reader's, a blur worker's) keeps the pages touched at its end, where trimming does not
+    //   reach, and they grew over the first nights.
     static void tuneAllocator();
     // Hands the free parts of the allocator's heap back to the system: after the overlay goes,
     // the night's idle process is no larger than before it came.
