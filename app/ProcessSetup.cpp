@@ -68,11 +68,17 @@ void ProcessSetup::releaseFreedMemory() {
             blocks.push_back(std::malloc(size));
         }
     }
-    std::thread([&blocks] {
+    const auto freeAll = [&blocks] {
         for (void* block : blocks) {
             std::free(block);
         }
-    }).join();
+    };
+    try {
+        std::thread(freeAll).join();
+    } catch (const std::system_error&) {
+        // No thread to be had: back into this thread's cache, as before.
+        freeAll();
+    }
     blocks = {};
     malloc_trim(0);
 }
