@@ -59,11 +59,12 @@ void ProcessSetup::releaseFreedMemory() {
     // that ends at once (its cache goes back to the heap as it ends), they are free blocks like
     // any other. The sizes are glibc's defaults: seven blocks of each size up to 1032 bytes.
     constexpr std::size_t cachedPerSize = 7;
+    constexpr std::size_t smallestCached = 24;
     constexpr std::size_t largestCached = 1032;
     constexpr std::size_t sizeStep = 16;
     std::vector<void*> blocks;
-    blocks.reserve((largestCached / sizeStep + 1) * cachedPerSize);
-    for (std::size_t size = 24; size <= largestCached; size += sizeStep) {
+    blocks.reserve(((largestCached - smallestCached) / sizeStep + 1) * cachedPerSize);
+    for (std::size_t size = smallestCached; size <= largestCached; size += sizeStep) {
         for (std::size_t i = 0; i < cachedPerSize; ++i) {
             blocks.push_back(std::malloc(size));
         }
