@@ -8,7 +8,7 @@ work="$(mktemp -d)"
 xpid=""
 trap '[ -n "$xpid" ] && kill "$xpid" 2>/dev/null; rm -rf "$work"' EXIT
 
-g++ -O2 -std=c++20 -fPIC -I"$repo" "$repo/bench/BackdropBlurCost.cpp" \
+g++ -O3 -std=c++20 -fPIC -I"$repo" "$repo/bench/BackdropBlurCost.cpp" \
     "$repo/platform/x11/BackdropBlur.cpp" $(pkg-config --cflags --libs Qt6Widgets) \
     -o "$work/backdrop-blur-cost"
 

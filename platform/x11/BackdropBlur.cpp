@@ -3,8 +3,10 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace vesperlock::platform::x11 {
@@ -16,70 +18,75 @@ constexpr int radius = 6;
 
 constexpr int window = 2 * radius + 1;
 
-// The mean of a window's sum. The window is a constant, so this is a multiplication.
-constexpr int mean(int sum) {
-    return sum / window;
+// The blur works on every channel of a pixel as a 16-bit number, four to a pixel (blue, green,
+// red, and alpha kept at 255): a window's sum, 13 times 255 at most, fits, and so the steps down
+// the columns run over plain arrays of 16-bit numbers, which the compiler does several at a time.
+using Channels = std::vector<std::uint16_t>;
+// Blue, green, red, alpha in memory order: the layout of a 32-bit RGB picture on this byte order.
+static_assert(std::endian::native == std::endian::little);
+
+// The mean of a window's sum, rounded down: a sum times ceil(2^16 / 13), the top 16 bits of it,
+// is exact for sums up to 6553.
+constexpr std::uint32_t meanFactor = (65536 + window - 1) / window;
+static_assert(window * 255 * (meanFactor * window - 65536) < 65536);
+
+inline std::uint16_t mean(std::uint32_t sum) {
+    return static_cast<std::uint16_t>((sum * meanFactor) >> 16);
 }
 
-// One running-sum box blur along each row, with the edge pixels repeated beyond the ends.
-void blurRows(QImage& image, std::vector<QRgb>& row) {
-    const int width = image.width();
-    row.resize(static_cast<std::size_t>(width));
-    for (int y = 0; y < image.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        std::copy(line, line + width, row.begin());
-        const auto at = [&](int x) {
-            return row[static_cast<std::size_t>(std::clamp(x, 0, width - 1))];
-        };
-        int r = 0;
-        int g = 0;
-        int b = 0;
-        for (int x = -radius; x <= radius; ++x) {
-            const QRgb p = at(x);
-            r += qRed(p);
-            g += qGreen(p);
-            b += qBlue(p);
+// Four channels of a pixel as one word, so that a window's sums move along a row in one addition.
+inline std::uint64_t pixelAt(const std::uint16_t* channels) {
+    std::uint64_t word;
+    std::memcpy(&word, channels, sizeof word);
+    return word;
+}
+
+// One running-sum box blur along each row, with the edge pixels repeated beyond the ends. The
+// sum never borrows across channels: what leaves the window was added to it before.
+void blurRows(Channels& image, int width, int height, std::vector<std::uint64_t>& padded) {
+    padded.resize(static_cast<std::size_t>(width + 2 * radius + 1));
+    for (int y = 0; y < height; ++y) {
+        std::uint16_t* line = &image[static_cast<std::size_t>(y) * width * 4];
+        for (int i = 0; i < width + 2 * radius + 1; ++i) {
+            padded[static_cast<std::size_t>(i)] =
+                pixelAt(line + 4 * std::clamp(i - radius, 0, width - 1));
+        }
+        std::uint64_t sum = 0;
+        for (int i = 0; i < window; ++i) {
+            sum += padded[static_cast<std::size_t>(i)];
         }
         for (int x = 0; x < width; ++x) {
-            line[x] = qRgb(mean(r), mean(g), mean(b));
-            const QRgb out = at(x - radius);
-            const QRgb in = at(x + radius + 1);
-            r += qRed(in) - qRed(out);
-            g += qGreen(in) - qGreen(out);
-            b += qBlue(in) - qBlue(out);
+            std::uint16_t* out = line + 4 * x;
+            out[0] = mean(sum & 0xffffu);
+            out[1] = mean((sum >> 16) & 0xffffu);
+            out[2] = mean((sum >> 32) & 0xffffu);
+            out[3] = 255;
+            sum += padded[static_cast<std::size_t>(x + window)];
+            sum -= padded[static_cast<std::size_t>(x)];
         }
     }
 }
 
-// The same down each column, a whole row at a time: every step reads and writes rows in
-// order instead of striding through memory a pixel at a time.
-void blurColumns(QImage& image, std::vector<int>& sums) {
-    const int width = image.width();
-    const int height = image.height();
-    const QImage source = image.copy();
-    const auto rowAt = [&](int y) {
-        return reinterpret_cast<const QRgb*>(source.constScanLine(std::clamp(y, 0, height - 1)));
-    };
-    sums.assign(static_cast<std::size_t>(width) * 3, 0);
-    const auto add = [&](const QRgb* line, int sign) {
-        for (int x = 0; x < width; ++x) {
-            int* sum = &sums[static_cast<std::size_t>(x) * 3];
-            sum[0] += sign * qRed(line[x]);
-            sum[1] += sign * qGreen(line[x]);
-            sum[2] += sign * qBlue(line[x]);
-        }
-    };
+// The same down each column, from `source` into `target`, a whole row at a time: every step
+// reads and writes rows in order instead of striding through memory a pixel at a time.
+void blurColumns(const Channels& source, Channels& target, int width, int height, Channels& sums) {
+    const std::size_t count = static_cast<std::size_t>(width) * 4;
+    const auto rowAt = [&](int y) { return &source[std::clamp(y, 0, height - 1) * count]; };
+    sums.assign(count, 0);
     for (int y = -radius; y <= radius; ++y) {
-        add(rowAt(y), 1);
+        const std::uint16_t* in = rowAt(y);
+        for (std::size_t i = 0; i < count; ++i) {
+            sums[i] = static_cast<std::uint16_t>(sums[i] + in[i]);
+        }
     }
     for (int y = 0; y < height; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            const int* sum = &sums[static_cast<std::size_t>(x) * 3];
-            line[x] = qRgb(mean(sum[0]), mean(sum[1]), mean(sum[2]));
+        std::uint16_t* out = &target[static_cast<std::size_t>(y) * count];
+        const std::uint16_t* in = rowAt(y + radius + 1);
+        const std::uint16_t* leaving = rowAt(y - radius);
+        for (std::size_t i = 0; i < count; ++i) {
+            out[i] = mean(sums[i]);
+            sums[i] = static_cast<std::uint16_t>(sums[i] + in[i] - leaving[i]);
         }
-        add(rowAt(y - radius), -1);
-        add(rowAt(y + radius + 1), 1);
     }
 }
 } // namespace
@@ -97,8 +104,25 @@ QImage BackdropBlur::blurReduced(QImage reduced) {
         return {};
     }
     reduced = reduced.convertToFormat(QImage::Format_RGB32);
+    const int width = reduced.width();
+    const int height = reduced.height();
+    const std::size_t count = static_cast<std::size_t>(width) * 4;
+    Channels image(count * static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y) {
+        const uchar* line = reduced.constScanLine(y);
+        std::copy(line, line + count, &image[static_cast<std::size_t>(y) * count]);
+    }
+    Channels columns(image.size());
+    std::vector<std::uint64_t> padded;
+    Channels sums;
     for (int pass = 0; pass < passes; ++pass) {
-        boxBlurPass(reduced);
+        blurRows(image, width, height, padded);
+        blurColumns(image, columns, width, height, sums);
+        std::swap(image, columns);
+    }
+    for (int y = 0; y < height; ++y) {
+        const std::uint16_t* in = &image[static_cast<std::size_t>(y) * count];
+        std::copy(in, in + count, reduced.scanLine(y));
     }
     return reduced;
 }
@@ -123,19 +147,20 @@ QImage BackdropBlur::scaledUp(const QImage& blurred, QSize full, const QRect& pa
     }
     const QImage source = blurred.convertToFormat(QImage::Format_RGB32);
     // Qt's smooth scaling costs several times this on a screen-sized picture and spreads over
-    // threads the window system needs at that moment. Weights are in sixteenths: red and blue sit
-    // side by side in one word, and 255 times 16 times 16 still fits the 16 bits each gets.
+    // threads the window system needs at that moment. Weights are in sixteenths, and each
+    // channel of a stretched row a 16-bit number: 255 times 16 times 16 still fits, so the steps
+    // down the rows run over plain arrays of 16-bit numbers, several at a time.
     struct Tap {
         int first;
         int second;
-        std::uint32_t weight; // of the second, in sixteenths
+        std::uint16_t weight; // of the second, in sixteenths
     };
     const auto taps = [](int from, int to, int start, int count) {
         std::vector<Tap> result(static_cast<std::size_t>(count));
         for (int i = 0; i < count; ++i) {
             const double at = (start + i + 0.5) * from / to - 0.5;
             const int first = static_cast<int>(std::floor(at));
-            const auto weight = static_cast<std::uint32_t>(std::lround((at - first) * 16));
+            const auto weight = static_cast<std::uint16_t>(std::lround((at - first) * 16));
             result[static_cast<std::size_t>(i)] = {std::clamp(first, 0, from - 1),
                                                    std::clamp(first + 1, 0, from - 1), weight};
         }
@@ -145,19 +170,22 @@ QImage BackdropBlur::scaledUp(const QImage& blurred, QSize full, const QRect& pa
     const std::vector<Tap> rows = taps(source.height(), full.height(), area.y(), area.height());
 
     // Each source row needed, stretched across: two of them at a time, in step with the rows.
-    const auto width = static_cast<std::size_t>(area.width());
-    std::vector<std::uint32_t> stretched(width * 4);
+    const std::size_t count = static_cast<std::size_t>(area.width()) * 4;
+    std::vector<std::uint16_t> stretched(count * 2);
     int held[2] = {-1, -1};
     const auto stretch = [&](int row, int slot) {
-        const auto* line = reinterpret_cast<const QRgb*>(source.constScanLine(row));
-        std::uint32_t* redBlue = &stretched[static_cast<std::size_t>(slot) * 2 * width];
-        std::uint32_t* green = redBlue + width;
-        for (std::size_t x = 0; x < width; ++x) {
-            const Tap& tap = columns[x];
-            const QRgb a = line[tap.first];
-            const QRgb b = line[tap.second];
-            redBlue[x] = (a & 0x00ff00ffu) * (16 - tap.weight) + (b & 0x00ff00ffu) * tap.weight;
-            green[x] = ((a >> 8) & 0xffu) * (16 - tap.weight) + ((b >> 8) & 0xffu) * tap.weight;
+        const uchar* line = source.constScanLine(row);
+        std::uint16_t* out = &stretched[static_cast<std::size_t>(slot) * count];
+        for (const Tap& tap : columns) {
+            const uchar* a = line + 4 * tap.first;
+            const uchar* b = line + 4 * tap.second;
+            const auto left = static_cast<std::uint16_t>(16 - tap.weight);
+            // Blue, green, red; the fourth byte is opaque whatever the source holds there.
+            for (int c = 0; c < 3; ++c) {
+                out[c] = static_cast<std::uint16_t>(a[c] * left + b[c] * tap.weight);
+            }
+            out[3] = 255 * 16;
+            out += 4;
         }
         held[slot] = row;
     };
@@ -175,23 +203,17 @@ QImage BackdropBlur::scaledUp(const QImage& blurred, QSize full, const QRect& pa
     QImage result(area.size(), QImage::Format_RGB32);
     for (int y = 0; y < area.height(); ++y) {
         const Tap& tap = rows[static_cast<std::size_t>(y)];
-        const int top = slotOf(tap.first, tap.second);
-        const int bottom = slotOf(tap.second, tap.first);
-        const std::uint32_t* topRedBlue = &stretched[static_cast<std::size_t>(top) * 2 * width];
-        const std::uint32_t* topGreen = topRedBlue + width;
-        const std::uint32_t* bottomRedBlue =
-            &stretched[static_cast<std::size_t>(bottom) * 2 * width];
-        const std::uint32_t* bottomGreen = bottomRedBlue + width;
-        const std::uint32_t upper = 16 - tap.weight;
-        auto* out = reinterpret_cast<QRgb*>(result.scanLine(y));
-        for (std::size_t x = 0; x < width; ++x) {
+        const std::uint16_t* top =
+            &stretched[static_cast<std::size_t>(slotOf(tap.first, tap.second)) * count];
+        const std::uint16_t* bottom =
+            &stretched[static_cast<std::size_t>(slotOf(tap.second, tap.first)) * count];
+        const auto upper = static_cast<std::uint16_t>(16 - tap.weight);
+        const std::uint16_t lower = tap.weight;
+        uchar* out = result.scanLine(y);
+        for (std::size_t i = 0; i < count; ++i) {
             // Rounded, then back from 256ths.
-            const std::uint32_t redBlue =
-                ((topRedBlue[x] * upper + bottomRedBlue[x] * tap.weight + 0x00800080u) >> 8) &
-                0x00ff00ffu;
-            const std::uint32_t green =
-                ((topGreen[x] * upper + bottomGreen[x] * tap.weight + 0x80u) >> 8);
-            out[x] = 0xff000000u | redBlue | (green << 8);
+            out[i] = static_cast<uchar>(
+                static_cast<std::uint16_t>(top[i] * upper + bottom[i] * lower + 128) >> 8);
         }
     }
     return result;
@@ -261,13 +283,6 @@ bool BackdropBlur::isBlank(const QImage& picture) {
         }
     }
     return true;
-}
-
-void BackdropBlur::boxBlurPass(QImage& image) {
-    std::vector<QRgb> row;
-    std::vector<int> sums;
-    blurRows(image, row);
-    blurColumns(image, sums);
 }
 
 } // namespace vesperlock::platform::x11

@@ -31,9 +31,6 @@ public:
     // True for a picture that shows nothing: null, or black in every pixel. XWayland and some
     // compositors hand out such a grab instead of refusing; a dark fill reads better than black.
     static bool isBlank(const QImage& picture);
-
-private:
-    static void boxBlurPass(QImage& image);
 };
 
 } // namespace vesperlock::platform::x11
