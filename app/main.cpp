@@ -26,6 +26,7 @@ int main(int argc, char** argv) {
     DisplayPath::apply();
     ProcessSetup::tuneAllocator();
     ProcessSetup::quietQtMessages();
+    ProcessSetup::cacheLargeGlyphs();
 
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vesperlock"));

@@ -1,5 +1,6 @@
 #include "overlay/OverlayWindow.h"
 
+#include "overlay/DimmingLayer.h"
 #include "platform/WindowShield.h"
 
 #include <QGuiApplication>
@@ -28,12 +29,11 @@ OverlayWindow::OverlayWindow(QScreen* screen)
       screen_(screen) {
     setWindowTitle(QStringLiteral("Vesperlock"));
     backdrop_ = platform::WindowShield::makeBackdrop(this);
-    dimming_ = new QWidget(backdrop_);
+    dimming_ = new DimmingLayer(backdrop_);
     QPalette palette = dimming_->palette();
     palette.setColor(QPalette::Window,
                      QColor(0, 0, 0, static_cast<int>(std::lround(dimmingAlpha * 255))));
     dimming_->setPalette(palette);
-    dimming_->setAutoFillBackground(true);
     fill(this, backdrop_);
     fill(backdrop_, dimming_);
     if (screen_) {

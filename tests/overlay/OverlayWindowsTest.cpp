@@ -1,6 +1,7 @@
 #include "tests/overlay/OverlayTest.h"
 
 #include <QDialog>
+#include <QDir>
 #include <QGuiApplication>
 #include <QLayout>
 #include <QScreen>
@@ -54,7 +55,6 @@ TEST_F(OverlayWindowsTest, EveryScreenIsBlurredAndDimmedEdgeToEdge) {
         made.backdrop()->layout()->activate();
         EXPECT_EQ(made.backdrop()->geometry(), made.rect());
         EXPECT_EQ(made.dimming()->geometry(), made.backdrop()->rect());
-        EXPECT_TRUE(made.dimming()->autoFillBackground());
         EXPECT_EQ(made.dimming()->palette().color(QPalette::Window).rgb(), qRgb(0, 0, 0));
         // The dimming is painted, not only set.
         QImage shown(4, 4, QImage::Format_RGB32);
@@ -62,6 +62,34 @@ TEST_F(OverlayWindowsTest, EveryScreenIsBlurredAndDimmedEdgeToEdge) {
         made.dimming()->render(&shown, QPoint(), QRegion(), QWidget::DrawChildren);
         EXPECT_NEAR(qGray(shown.pixel(1, 1)), 115, 3) << "white under 0.55 black";
     }
+}
+
+// Qt's raster engine splits a translucent fill of 96 rows or more over helper threads and waits
+// for them: with the overlay up, each change of the clock would wake the process several times
+// more than its one tick a second.
+TEST_F(OverlayWindowsTest, PaintingTheOverlayStartsNoHelperThread) {
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    if (!tasks.exists()) {
+        GTEST_SKIP() << "counts threads through /proc";
+    }
+    const auto threads = [&tasks] {
+        return tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+    };
+    const qsizetype before = threads();
+
+    overlay.show();
+    ASSERT_TRUE(eventually([this] {
+        return window(0).windowHandle()->isExposed() && window(1).windowHandle()->isExposed();
+    }));
+    ASSERT_GE(overlay.clockLabel()->height(), 96);
+    overlay.clockLabel()->repaint();
+    for (OverlayWindow* made : overlay.windows()) {
+        made->repaint();
+    }
+
+    // The backdrop's own worker ends once its picture is blurred; a pool's threads would stay.
+    EXPECT_TRUE(eventually([&] { return threads() == before; }))
+        << threads() << " threads, " << before << " before";
 }
 
 TEST_F(OverlayWindowsTest, ShowWhileShownChangesNothing) {
