@@ -7,13 +7,17 @@
 
 namespace vesperlock {
 
+namespace {
+// Qt's raster engine hands a translucent fill of 96 rows or more to its thread pool and waits for
+// it: every repaint of the clock would wake helper threads and this one several times over, at a
+// fraction of a millisecond saved. In bands of fewer rows it stays on this thread, with the same
+// pixels.
+constexpr int bandRows = 64;
+} // namespace
+
 DimmingLayer::DimmingLayer(QWidget* parent) : QWidget(parent) {}
 
 void DimmingLayer::paintEvent(QPaintEvent* event) {
-    // Qt's raster engine hands a translucent fill of 96 rows or more to its thread pool and waits
-    // for it: every repaint of the clock would wake helper threads and this one several times
-    // over, at a fraction of a millisecond saved. In bands of fewer rows it stays on this thread,
-    // with the same pixels.
     QPainter painter(this);
     const QColor color = palette().color(QPalette::Window);
     for (const QRect& rect : event->region()) {

@@ -11,9 +11,6 @@ class DimmingLayer : public QWidget {
 public:
     explicit DimmingLayer(QWidget* parent = nullptr);
 
-    // The most rows one fill covers.
-    static constexpr int bandRows = 64;
-
 protected:
     void paintEvent(QPaintEvent* event) override;
 };
