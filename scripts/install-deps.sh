@@ -10,6 +10,7 @@ packages=(
   clang libclang-rt-14-dev
   qt6-base-dev qt6-base-dev-tools libqt6svg6 libxcb1-dev libxcb-render0-dev libx11-dev libgl-dev
   xvfb x11-xserver-utils x11-utils xdotool imagemagick openbox tint2 dbus-x11
+  tesseract-ocr tesseract-ocr-eng
   desktop-file-utils appstream lintian dpkg-dev file libglib2.0-bin librsvg2-bin python3 faketime dunst
   # Wayland: the native path's platform plugin, and the compositors the desktop tests run on
   qt6-wayland xwayland iproute2 jq
