@@ -1,0 +1,46 @@
+# Reading the overlay back from a screenshot with OCR (tesseract). Source this file, then:
+#   rs_text IMAGE            prints every line tesseract reads in IMAGE, over several passes
+#   rs_shows_overlay IMAGE MESSAGE
+#                            whether IMAGE (one monitor's screenshot) shows the clock at the
+#                            current minute or the one before, MESSAGE and the quit line; on
+#                            failure prints what was read on standard error
+# The overlay draws light text over a dimmed, blurred picture of the desktop: one threshold does
+# not fit the bright clock and the faint quit line alike, so each pass prepares the picture
+# differently and the passes' lines are taken together. Text that is not drawn is read by none.
+
+rs_text() {  # IMAGE
+    local image="$1" pass prepared
+    prepared="$(mktemp --suffix=.png)"
+    for pass in "" "-resize 200%" "-threshold 38% -resize 200%" "-level 10%,50% -resize 200%" \
+        "-level 0%,40% -resize 200%"; do
+        # shellcheck disable=SC2086 # a pass is several options
+        convert "$image" -colorspace gray $pass -negate "$prepared" 2>/dev/null || continue
+        tesseract "$prepared" - --psm 11 2>/dev/null
+    done | grep -v '^[[:space:]]*$'
+    rm -f "$prepared"
+}
+
+# The clock as OCR may read it: the colon can come out as a full stop or a degree sign.
+rs_clock_pattern() {  # EPOCH-SECONDS
+    local hour minute
+    hour="$(date -d "@$1" +%H)"
+    minute="$(date -d "@$1" +%M)"
+    printf '%s[:.;,°]?%s' "$hour" "$minute"
+}
+
+rs_shows_overlay() {  # IMAGE MESSAGE
+    local text now missing=()
+    now="$(date +%s)"
+    text="$(rs_text "$1")"
+    grep -qE "$(rs_clock_pattern "$now")|$(rs_clock_pattern $((now - 60)))" <<<"$text" ||
+        missing+=("the clock $(date -d "@$now" +%H:%M)")
+    grep -qF -- "$2" <<<"$text" || missing+=("the message \"$2\"")
+    grep -qE 'Stuck\? Press .* to quit Vesperlock' <<<"$text" || missing+=("the quit line")
+    if [ "${#missing[@]}" -gt 0 ]; then
+        {
+            printf '  not read in %s: %s\n' "$1" "$(IFS=,; echo "${missing[*]}")"
+            printf '  read: %s\n' "$(tr '\n' '|' <<<"$text")"
+        } >&2
+        return 1
+    fi
+}
