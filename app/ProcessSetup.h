@@ -1,8 +1,5 @@
 #pragma once
 
-#include <QByteArray>
-#include <QtGlobal>
-
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -22,17 +19,6 @@ public:
     // Standard error carries nothing in normal operation: Qt's debug and warning chatter (a
     // missing XDG_RUNTIME_DIR, an unknown font) is dropped; critical and fatal messages still show.
     static void quietQtMessages();
-    // Has Qt draw text up to twice the overlay's clock from its cache of rendered glyphs, as it
-    // does smaller text, instead of filling each glyph's outline: an outline that tall is filled
-    // on Qt's helper threads, which would wake the process a dozen times at every new minute on
-    // the clock. Leaves a value the user set alone.
-    // Inline, so that the test programs, which draw the same windows, settle it the same way.
-    static void cacheLargeGlyphs() {
-        // Read once, at the first text Qt draws.
-        if (!qEnvironmentVariableIsSet("QT_MAX_CACHED_GLYPH_SIZE")) {
-            qputenv("QT_MAX_CACHED_GLYPH_SIZE", QByteArrayLiteral("192"));
-        }
-    }
     // Settles how the allocator keeps memory, before any thread starts, so that after the overlay
     // hides the idle process is no larger than before it came:
     // - Buffers of a screen's size (grabs, blur passes, window contents) get mappings of their

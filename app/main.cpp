@@ -26,7 +26,6 @@ int main(int argc, char** argv) {
     DisplayPath::apply();
     ProcessSetup::tuneAllocator();
     ProcessSetup::quietQtMessages();
-    ProcessSetup::cacheLargeGlyphs();
 
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vesperlock"));

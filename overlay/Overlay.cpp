@@ -2,6 +2,7 @@
 
 #include "core/LocalTime.h"
 #include "core/OutputLine.h"
+#include "overlay/ClockFace.h"
 #include "overlay/CodeField.h"
 #include "overlay/OverlayWindow.h"
 
@@ -17,6 +18,8 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 
@@ -28,6 +31,27 @@ namespace {
 // window manager has finished handing the focus to the other window; and how often it asks again.
 constexpr int refocusDelayMs = 100;
 constexpr int retryDelayMs = 500;
+// The overlay is rebuilt at most this often, however often the screens change.
+constexpr double rebuildGap = 1.0;
+// A window put back that is still not over its screen this soon after is one the window system
+// will not let match: it is tried again after a wait that doubles each time, up to the longest.
+constexpr double restoreSettleTime = 2.0;
+constexpr double firstRestoreWait = 1.0;
+constexpr double longestRestoreWait = 60.0;
+// What the content keeps free around itself when it has to shrink to fit its screen.
+constexpr int fitMargin = 8;
+
+// The content's sizes in logical pixels, as designed; it shrinks from these to fit small screens.
+struct ContentSizes {
+    int clock = 96;
+    int message = 34;
+    int hint = 14;
+    int field = 18;
+    int fieldWidth = 260;
+    int quit = 12;
+    // Below the clock, the message, the hint and the field.
+    std::array<int, 4> gaps = {18, 34, 18, 28};
+};
 
 // The shortest decimal that reads back as the same double, with a digit after the point. Fixed
 // notation throughout, so a huge or tiny coordinate never turns into an exponent form.
@@ -62,8 +86,12 @@ void setTextColor(QWidget& widget, QPalette::ColorRole role, const QColor& color
     widget.setPalette(palette);
 }
 
-QLabel* makeLabel(const QString& text, const QFont& font, const QColor& color) {
-    auto* label = new QLabel(text);
+QLabel* makeLabel(const QString& text, const QFont& font, const QColor& color,
+                  QLabel* label = nullptr) {
+    if (label == nullptr) {
+        label = new QLabel;
+    }
+    label->setText(text);
     label->setFont(font);
     setTextColor(*label, QPalette::WindowText, color);
     label->setAlignment(Qt::AlignCenter);
@@ -80,7 +108,11 @@ QString fittedMessage(const std::string& message, const QFont& font, int screenW
     const QString head = QString::fromStdString(message.substr(0, 4 * longestShown));
     QString text = head.left(longestShown);
     for (QChar& c : text) {
-        if (c == '\n' || c == '\r' || c == '\t') {
+        // Every line break (newlines, U+2028, U+2029, U+0085, vertical tab, form feed) and every
+        // other control character: one line, as tall as the font.
+        const QChar::Category category = c.category();
+        if (category == QChar::Other_Control || category == QChar::Separator_Line ||
+            category == QChar::Separator_Paragraph) {
             c = ' ';
         }
     }
@@ -152,6 +184,7 @@ void Overlay::show() {
         return;
     }
     closeModalDialogs();
+    rebuildWanted_ = false;
     const std::vector<QScreen*> screens = screensPrimaryFirst();
     for (std::size_t i = 0; i < screens.size(); ++i) {
         windows_.push_back(makeWindow(screens[i], i == 0));
@@ -176,49 +209,111 @@ OverlayWindow* Overlay::makeWindow(QScreen* screen, bool primary) {
         }
     });
     if (primary) {
-        addContent(window->dimming());
+        addContent(window->dimming(),
+                   screen != nullptr ? screen->geometry().size() : window->size());
     }
     window->showOnScreen(primary);
     return window;
 }
 
-void Overlay::addContent(QWidget* area) {
+void Overlay::addContent(QWidget* area, QSize room) {
     auto* stack = new QWidget;
-    auto* column = new QVBoxLayout(stack);
-    column->setContentsMargins(0, 0, 0, 0);
+    column_ = new QVBoxLayout(stack);
+    column_->setContentsMargins(0, 0, 0, 0);
     // The gaps differ between the rows, so each one is a spacer of its own.
-    column->setSpacing(0);
+    column_->setSpacing(0);
 
-    clockLabel_ = makeLabel(QString(), fontOf(96, QFont::Thin), white(0.95));
-    const QFont messageFont = fontOf(34, QFont::Medium);
-    messageLabel_ = makeLabel(fittedMessage(config.message, messageFont, area->window()->width()),
-                              messageFont, white(0.9));
-    hintLabel_ = makeLabel(hintFor(config), fontOf(14, QFont::Normal), white(0.5));
+    clockLabel_ = new ClockFace;
+    makeLabel(QString(), QFont(), white(0.95), clockLabel_);
+    messageLabel_ = makeLabel(QString(), QFont(), white(0.9));
+    hintLabel_ = makeLabel(hintFor(config), QFont(), white(0.5));
     field_ = new CodeField;
     field_->setPlaceholderText(QStringLiteral("Unlock code"));
     field_->setAlignment(Qt::AlignCenter);
-    field_->setFont(fontOf(18, QFont::Normal));
-    field_->setFixedWidth(260);
     field_->setAttribute(Qt::WA_MacShowFocusRect, false);
     connect(field_, &QLineEdit::returnPressed, this, &Overlay::submit);
     // The key as this platform names it: Ctrl+Q here, ⌘Q on a Mac.
     const QString quitKey = QKeySequence(Qt::CTRL | Qt::Key_Q).toString(QKeySequence::NativeText);
     quitHintLabel_ = makeLabel(QStringLiteral("Stuck? Press %1 to quit Vesperlock").arg(quitKey),
-                               fontOf(12, QFont::Normal), white(0.3));
+                               QFont(), white(0.3));
 
-    const std::pair<QWidget*, int> rows[] = {
-        {clockLabel_, 18}, {messageLabel_, 34}, {hintLabel_, 18}, {field_, 28}, {quitHintLabel_, 0},
-    };
-    for (const auto& [widget, gapBelow] : rows) {
-        column->addWidget(widget, 0, Qt::AlignHCenter);
-        if (gapBelow > 0) {
-            column->addSpacing(gapBelow);
+    QWidget* const rows[] = {clockLabel_, messageLabel_, hintLabel_, field_, quitHintLabel_};
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        column_->addWidget(rows[i], 0, Qt::AlignHCenter);
+        if (i < gaps_.size()) {
+            gaps_[i] = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
+            column_->addItem(gaps_[i]);
         }
     }
 
     auto* centre = new QVBoxLayout(area);
     centre->setContentsMargins(0, 0, 0, 0);
     centre->addWidget(stack, 0, Qt::AlignCenter);
+    fitContent(room);
+}
+
+void Overlay::fitContent(QSize screen) {
+    const ContentSizes designed;
+    const QSize room = (screen - QSize(2 * fitMargin, 2 * fitMargin)).expandedTo(QSize(1, 1));
+    // Lays the content out at `scale` of its designed sizes, the clock at `clockSize` of that;
+    // whether it then fits the room.
+    const auto layOut = [&](double scale, int clockSize) {
+        const auto scaled = [scale](int size, int least) {
+            return std::max(least, static_cast<int>(std::lround(size * scale)));
+        };
+        clockLabel_->setFont(fontOf(scaled(clockSize, 6), QFont::Thin));
+        const QFont messageFont = fontOf(scaled(designed.message, 6), QFont::Medium);
+        messageLabel_->setFont(messageFont);
+        messageLabel_->setText(fittedMessage(config.message, messageFont, room.width()));
+        hintLabel_->setFont(fontOf(scaled(designed.hint, 6), QFont::Normal));
+        field_->setFont(fontOf(scaled(designed.field, 6), QFont::Normal));
+        field_->setFixedWidth(std::min(room.width(), scaled(designed.fieldWidth, 60)));
+        quitHintLabel_->setFont(fontOf(scaled(designed.quit, 6), QFont::Normal));
+        for (std::size_t i = 0; i < gaps_.size(); ++i) {
+            gaps_[i]->changeSize(0, scaled(designed.gaps[i], 0), QSizePolicy::Minimum,
+                                 QSizePolicy::Fixed);
+        }
+        column_->invalidate();
+        const QSize needed = column_->sizeHint();
+        return needed.height() <= room.height() && needed.width() <= room.width();
+    };
+    const auto excess = [&] {
+        const QSize needed = column_->sizeHint();
+        return std::max(needed.height() - room.height(), needed.width() - room.width());
+    };
+
+    double scale = 1.0;
+    int clockSize = designed.clock;
+    if (layOut(scale, clockSize)) {
+        return;
+    }
+    // Too tall or too wide for its screen: the clock gives way first, down to the message's size...
+    while (clockSize > designed.message) {
+        clockSize = std::max(designed.message, clockSize - std::max(2, excess()));
+        if (layOut(scale, clockSize)) {
+            return;
+        }
+    }
+    // ...then everything in proportion...
+    for (int step = 0; step < 24 && scale > 0.05; ++step) {
+        const QSize needed = column_->sizeHint();
+        const double ratio = std::min(double(room.height()) / needed.height(),
+                                      double(room.width()) / needed.width());
+        scale *= std::clamp(ratio, 0.5, 0.95);
+        if (layOut(scale, clockSize)) {
+            return;
+        }
+    }
+    // ...and where even the smallest sizes do not fit, rows go, so that the field and the quit
+    // line stay on the screen.
+    for (QWidget* row : {static_cast<QWidget*>(clockLabel_), static_cast<QWidget*>(messageLabel_),
+                         static_cast<QWidget*>(hintLabel_)}) {
+        row->hide();
+        column_->invalidate();
+        if (excess() <= 0) {
+            return;
+        }
+    }
 }
 
 void Overlay::hide() {
@@ -234,6 +329,9 @@ void Overlay::hide() {
     hintLabel_ = nullptr;
     field_ = nullptr;
     quitHintLabel_ = nullptr;
+    column_ = nullptr;
+    gaps_ = {};
+    restores_.clear();
     emit hidden();
 }
 
@@ -263,6 +361,15 @@ void Overlay::screensChanged() {
 }
 
 void Overlay::rebuild() {
+    // Screens that keep changing (or a window that keeps failing to match) must not make the
+    // overlay rebuild on every signal or tick: the next tick after the gap does it.
+    const double now = clock_.elapsed();
+    if (now - lastRebuild_ < rebuildGap) {
+        rebuildWanted_ = true;
+        return;
+    }
+    rebuildWanted_ = false;
+    lastRebuild_ = now;
     hide();
     show();
 }
@@ -271,16 +378,37 @@ void Overlay::restoreDisplaced() {
     if (windows_.empty()) {
         return;
     }
-    if (!matchesScreens()) {
+    if (rebuildWanted_ || !matchesScreens()) {
         rebuild();
         return;
     }
+    const double now = clock_.elapsed();
+    restores_.resize(windows_.size());
     bool restored = false;
     for (std::size_t i = 0; i < windows_.size(); ++i) {
-        if (!windows_[i]->covers()) {
-            windows_[i]->restore(i == 0);
-            restored = true;
+        OverlayWindow& window = *windows_[i];
+        Restore& last = restores_[i];
+        if (window.covers()) {
+            last.wait = 0;
+            continue;
         }
+        // Mapped, yet not over its screen right after being put back: the window system holds
+        // it elsewhere (a size it will not give, a monitor it will not allow). Trying again at
+        // once would only loop; wait, longer each time.
+        const bool heldElsewhere = window.isVisible() && !window.isMinimized() &&
+                                   window.windowHandle() != nullptr &&
+                                   window.windowHandle()->isExposed();
+        if (heldElsewhere && now - last.at < restoreSettleTime + last.wait) {
+            if (now - last.at < last.wait) {
+                continue;
+            }
+            last.wait = std::min(longestRestoreWait, std::max(firstRestoreWait, 2 * last.wait));
+        } else {
+            last.wait = 0;
+        }
+        last.at = now;
+        window.restore(i == 0);
+        restored = true;
     }
     if (restored) {
         takeKeyboard();

@@ -5,12 +5,17 @@
 
 #include <QObject>
 
+#include <QSize>
+
+#include <array>
 #include <string>
 #include <vector>
 
 class QLabel;
 class QLineEdit;
 class QScreen;
+class QSpacerItem;
+class QVBoxLayout;
 class QWidget;
 class QWindow;
 
@@ -72,7 +77,11 @@ private:
     void rebuild();
     void restoreDisplaced();
     void closeModalDialogs();
-    void addContent(QWidget* area);
+    // The content in `area`, sized to fit a screen of `room`.
+    void addContent(QWidget* area, QSize room);
+    // Shrinks the content (the clock first) until it fits `screen`: the field and the quit line
+    // must stay on it, and the window must not grow past its screen.
+    void fitContent(QSize screen);
     void submit();
     void focusWindowChanged(QWindow* window);
     void applicationStateChanged(Qt::ApplicationState state);
@@ -84,7 +93,18 @@ private:
     QLabel* hintLabel_ = nullptr;
     QLineEdit* field_ = nullptr;
     QLabel* quitHintLabel_ = nullptr;
+    QVBoxLayout* column_ = nullptr;
+    std::array<QSpacerItem*, 4> gaps_ = {};
     bool restorePending_ = false;
+    // On the elapsed-time clock: when the overlay was last rebuilt, and whether a rebuild waits.
+    double lastRebuild_ = -1e300;
+    bool rebuildWanted_ = false;
+    // Per window: when it was last put back, and how long to wait before trying again.
+    struct Restore {
+        double at = -1e300;
+        double wait = 0;
+    };
+    std::vector<Restore> restores_;
 };
 
 } // namespace vesperlock

@@ -3,8 +3,8 @@
 #include "overlay/DimmingLayer.h"
 #include "platform/WindowShield.h"
 
-#include <QGuiApplication>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -34,7 +34,9 @@ OverlayWindow::OverlayWindow(QScreen* screen)
     palette.setColor(QPalette::Window,
                      QColor(0, 0, 0, static_cast<int>(std::lround(dimmingAlpha * 255))));
     dimming_->setPalette(palette);
-    fill(this, backdrop_);
+    // The window is its screen's size whatever its content asks for: a window grown past its
+    // screen covers nothing where it counts and never matches its screen again.
+    fill(this, backdrop_)->setSizeConstraint(QLayout::SetNoConstraint);
     fill(backdrop_, dimming_);
     if (screen_) {
         setGeometry(screen_->geometry());
@@ -66,8 +68,8 @@ bool OverlayWindow::covers() const {
     const QWindow* handle = windowHandle();
     // The window system gets a moment to map a window before it counts as missing.
     constexpr qint64 mappingMs = 1500;
-    if (handle == nullptr || (!handle->isExposed() && shown_.isValid() &&
-                              shown_.elapsed() > mappingMs)) {
+    if (handle == nullptr ||
+        (!handle->isExposed() && shown_.isValid() && shown_.elapsed() > mappingMs)) {
         return false;
     }
     return geometry() == screen_->geometry() && handle->screen() == screen_;

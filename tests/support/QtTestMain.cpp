@@ -1,7 +1,5 @@
 // Runs a test program inside a QApplication on the offscreen platform with two screens:
 // 1280x800 at (0, 0) as the primary and 800x600 to its right.
-#include "app/ProcessSetup.h"
-
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
@@ -36,7 +34,6 @@ int main(int argc, char** argv) {
     }
     setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + screens).c_str(), 1);
     qInstallMessageHandler(criticalOnly);
-    vesperlock::ProcessSetup::cacheLargeGlyphs();
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setCursorFlashTime(0);
