@@ -1,5 +1,6 @@
 #include "tests/overlay/OverlayTest.h"
 
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLayout>
 #include <QSignalSpy>
@@ -177,6 +178,43 @@ TEST_F(OverlayContentTest, AnyMessageFitsOnOneLineAndLeavesTheFieldOnScreen) {
         EXPECT_TRUE(screen.contains(inWindow(overlay.quitHintLabel())));
         EXPECT_EQ(overlay.messageLabel()->text().endsWith(QChar(0x2026)), c.shortened);
         EXPECT_FALSE(overlay.messageLabel()->text().contains('\n'));
+        overlay.hide();
+    }
+}
+
+TEST_F(OverlayContentTest, EveryLineBreakInTheMessageBecomesASpace) {
+    struct Case {
+        const char* what;
+        const char* separator;
+    };
+    const Case cases[] = {
+        {"line separator U+2028", "\u2028"},
+        {"paragraph separator U+2029", "\u2029"},
+        {"next line U+0085", "\u0085"},
+        {"vertical tab", "\v"},
+        {"form feed", "\f"},
+        {"carriage return and newline", "\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string message = "Sleep";
+        for (int i = 0; i < 400; ++i) {
+            message += c.separator;
+        }
+        overlay.config.message = message + "now";
+        overlay.show();
+        window(0).layout()->activate();
+        QLabel* label = overlay.messageLabel();
+        EXPECT_TRUE(label->text().startsWith(QStringLiteral("Sleep ")));
+        for (const QChar character : label->text()) {
+            EXPECT_FALSE(character.category() == QChar::Separator_Line ||
+                         character.category() == QChar::Separator_Paragraph ||
+                         character.category() == QChar::Other_Control)
+                << "U+" << std::hex << int(character.unicode());
+        }
+        // One line high, and the window its screen's size.
+        EXPECT_EQ(label->sizeHint().height(), QFontMetrics(label->font()).height());
+        EXPECT_EQ(window(0).geometry(), window(0).targetScreen()->geometry());
         overlay.hide();
     }
 }

@@ -242,6 +242,67 @@ TEST_F(OverlayWindowsTest, WindowsThatSomeoneElseDisplacesComeBackSilently) {
     EXPECT_EQ(output.outputLines().size(), lines) << "putting a window back prints nothing";
 }
 
+TEST_F(OverlayWindowsTest, AWindowThatCannotMatchItsScreenIsNotPutBackAtEveryTick) {
+    overlay.show();
+    OverlayWindow& stuck = window(1);
+    // As a window manager that moves the window onto the first screen whenever it is shown.
+    struct Mover : QObject {
+        int shows = 0;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Show) {
+                ++shows;
+                auto* window = static_cast<QWidget*>(watched);
+                QTimer::singleShot(0, window, [window] { window->move(0, 0); });
+            }
+            return false;
+        }
+    } manager;
+    stuck.installEventFilter(&manager);
+    stuck.move(0, 0);
+    const std::size_t lines = output.outputLines().size();
+
+    for (int second = 0; second < 120; ++second) {
+        clock.advance(1);
+        overlay.refreshClock(); // the tick
+        QApplication::processEvents();
+    }
+
+    // Tried again after 1, 2, 4, ... seconds, not at every tick or every move.
+    EXPECT_GE(manager.shows, 3) << "it keeps trying";
+    EXPECT_LE(manager.shows, 10);
+    EXPECT_EQ(output.outputLines().size(), lines) << "nothing rebuilt";
+    EXPECT_TRUE(window(0).covers());
+}
+
+TEST_F(OverlayWindowsTest, ScreensThatKeepChangingRebuildTheOverlayAtMostOnceASecond) {
+    overlay.show();
+    const auto rebuilds = [this] {
+        const std::vector<std::string> lines = output.outputLines();
+        return std::count(lines.begin(), lines.end(), "OVERLAY hidden");
+    };
+    QScreen* screen = QGuiApplication::primaryScreen();
+    for (int i = 0; i < 20; ++i) {
+        emit screen->geometryChanged(screen->geometry());
+    }
+    for (int i = 0; i < 5; ++i) {
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(rebuilds(), 1);
+
+    // The changes after the first are covered by one more rebuild, at the next tick a second on.
+    clock.advance(0.5);
+    overlay.refreshClock();
+    EXPECT_EQ(rebuilds(), 1);
+    clock.advance(0.5);
+    overlay.refreshClock();
+    EXPECT_EQ(rebuilds(), 2);
+    clock.advance(1);
+    overlay.refreshClock();
+    EXPECT_EQ(rebuilds(), 2);
+    ASSERT_EQ(overlay.windows().size(), 2u);
+    EXPECT_TRUE(eventually([this] { return window(0).covers() && window(1).covers(); }));
+}
+
 TEST_F(OverlayWindowsTest, AModalDialogGoesWhenTheOverlayComes) {
     bool shownWhileOpen = false;
     int result = -1;
