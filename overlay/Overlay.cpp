@@ -224,7 +224,8 @@ void Overlay::addContent(QWidget* area, QSize room) {
     column_->setSpacing(0);
 
     clockLabel_ = new ClockFace;
-    makeLabel(QString(), QFont(), white(0.95), clockLabel_);
+    // With its text from the start: the fitting below measures it.
+    makeLabel(clockText(), QFont(), white(0.95), clockLabel_);
     messageLabel_ = makeLabel(QString(), QFont(), white(0.9));
     hintLabel_ = makeLabel(hintFor(config), QFont(), white(0.5));
     field_ = new CodeField;
@@ -252,9 +253,30 @@ void Overlay::addContent(QWidget* area, QSize room) {
     fitContent(room);
 }
 
+QSize Overlay::contentSize() const {
+    // Summed from the rows themselves: the layout keeps its last measure until it next runs.
+    QSize size(0, 0);
+    const QWidget* const rows[] = {clockLabel_, messageLabel_, hintLabel_, field_, quitHintLabel_};
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        if (!rows[i]->isHidden()) {
+            const QSize row = rows[i]->sizeHint();
+            size.setWidth(std::max(size.width(), row.width()));
+            size.rheight() += row.height();
+        }
+        if (i < gaps_.size()) {
+            size.rheight() += gaps_[i]->sizeHint().height();
+        }
+    }
+    return size;
+}
+
 void Overlay::fitContent(QSize screen) {
     const ContentSizes designed;
     const QSize room = (screen - QSize(2 * fitMargin, 2 * fitMargin)).expandedTo(QSize(1, 1));
+    const auto excess = [&] {
+        const QSize needed = contentSize();
+        return std::max(needed.height() - room.height(), needed.width() - room.width());
+    };
     // Lays the content out at `scale` of its designed sizes, the clock at `clockSize` of that;
     // whether it then fits the room.
     const auto layOut = [&](double scale, int clockSize) {
@@ -274,12 +296,7 @@ void Overlay::fitContent(QSize screen) {
                                  QSizePolicy::Fixed);
         }
         column_->invalidate();
-        const QSize needed = column_->sizeHint();
-        return needed.height() <= room.height() && needed.width() <= room.width();
-    };
-    const auto excess = [&] {
-        const QSize needed = column_->sizeHint();
-        return std::max(needed.height() - room.height(), needed.width() - room.width());
+        return excess() <= 0;
     };
 
     double scale = 1.0;
@@ -296,10 +313,10 @@ void Overlay::fitContent(QSize screen) {
     }
     // ...then everything in proportion...
     for (int step = 0; step < 24 && scale > 0.05; ++step) {
-        const QSize needed = column_->sizeHint();
+        const QSize needed = contentSize();
         const double ratio = std::min(double(room.height()) / needed.height(),
                                       double(room.width()) / needed.width());
-        scale *= std::clamp(ratio, 0.5, 0.95);
+        scale *= std::clamp(ratio, 0.5, 0.97);
         if (layOut(scale, clockSize)) {
             return;
         }
@@ -389,7 +406,10 @@ void Overlay::restoreDisplaced() {
         OverlayWindow& window = *windows_[i];
         Restore& last = restores_[i];
         if (window.covers()) {
-            last.wait = 0;
+            // Back over its screen for good: the next displacement is put back at once.
+            if (now - last.at >= restoreSettleTime) {
+                last.wait = 0;
+            }
             continue;
         }
         // Mapped, yet not over its screen right after being put back: the window system holds
@@ -430,15 +450,23 @@ void Overlay::closeModalDialogs() {
 void Overlay::refreshClock() {
     restoreDisplaced();
     if (clockLabel_ != nullptr) {
-        // Worked out afresh each call, so a change of time zone shows at the next tick.
-        if (auto local = LocalTime::at(clock_.now())) {
-            clockLabel_->setText(QString::fromStdString(local->text()));
+        const QString text = clockText();
+        if (!text.isEmpty()) {
+            clockLabel_->setText(text);
         }
     }
     if (field_ != nullptr && field_->window()->focusWidget() != field_) {
         // Only within its window: this never activates the window or takes the focus elsewhere.
         field_->setFocus(Qt::OtherFocusReason);
     }
+}
+
+QString Overlay::clockText() const {
+    // Worked out afresh each call, so a change of time zone shows at the next tick.
+    if (auto local = LocalTime::at(clock_.now())) {
+        return QString::fromStdString(local->text());
+    }
+    return {};
 }
 
 void Overlay::takeKeyboard() {

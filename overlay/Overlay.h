@@ -82,6 +82,10 @@ private:
     // Shrinks the content (the clock first) until it fits `screen`: the field and the quit line
     // must stay on it, and the window must not grow past its screen.
     void fitContent(QSize screen);
+    // The local time as the clock shows it; empty when it cannot be told.
+    QString clockText() const;
+    // The size the content's rows ask for, gaps included.
+    QSize contentSize() const;
     void submit();
     void focusWindowChanged(QWindow* window);
     void applicationStateChanged(Qt::ApplicationState state);

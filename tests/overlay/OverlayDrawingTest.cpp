@@ -179,6 +179,15 @@ TEST_F(OverlayDrawingTest, TheWindowsStayTheirScreensAndTheFieldStaysOnScreen) {
             EXPECT_GE(overlay.clockLabel()->font().pixelSize(),
                       overlay.messageLabel()->font().pixelSize());
         }
+        // Shrunk, it shrinks no further than it must: the rows still fill most of the height.
+        if (overlay.clockLabel()->font().pixelSize() < 96) {
+            const int top = inFirstWindow(overlay.clockLabel()->isVisible()
+                                              ? static_cast<QWidget*>(overlay.clockLabel())
+                                              : overlay.field())
+                                .top();
+            EXPECT_GE(inFirstWindow(overlay.quitHintLabel()).bottom() - top,
+                      screen.height() * 3 / 4);
+        }
         // A second's ticks: nothing to put back, nothing rebuilt.
         const std::size_t lines = output.outputLines().size();
         for (int tick = 0; tick < 5; ++tick) {
