@@ -11,8 +11,9 @@
 rs_text() {  # IMAGE
     local image="$1" pass prepared
     prepared="$(mktemp --suffix=.png)"
+    # Thickened or halved, the clock's thin strokes read better: a 6 can otherwise pass for a 0.
     for pass in "" "-resize 200%" "-threshold 38% -resize 200%" "-level 10%,50% -resize 200%" \
-        "-level 0%,40% -resize 200%"; do
+        "-level 0%,40% -resize 200%" "-morphology Dilate Disk:1" "-resize 50%"; do
         # shellcheck disable=SC2086 # a pass is several options
         convert "$image" -colorspace gray $pass -negate "$prepared" 2>/dev/null || continue
         tesseract "$prepared" - --psm 11 2>/dev/null

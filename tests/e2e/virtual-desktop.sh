@@ -2,7 +2,9 @@
 #   vd_start [--wm]   start Xvfb on a free display with two monitors (1280x800 at 0,0 and
 #                     800x600 at 1280,0 on a 2080x800 root); with --wm also openbox and a tray
 #                     (tint2). With VD_LAYOUT=large in the environment the root is 3200x1080 and
-#                     the monitors are 1920x1080 at 0,0 and 1280x1024 at 1920,0.
+#                     the monitors are 1920x1080 at 0,0 and 1280x1024 at 1920,0; with
+#                     VD_LAYOUT=short the first monitor is 1280x200, too short for the overlay's
+#                     content at its designed sizes.
 #   vd_stop           stop everything vd_start started
 #   vd_tray_to_corner move the tray to the root's bottom-right corner, outside both monitors
 #   vd_tray_icon PID  print the id of the process's icon window docked in the tray
@@ -38,6 +40,8 @@ vd_start() {
         root=3200x1080
         left=1920/508x1080/286+0+0
         right=1280/338x1024/271+1920+0
+    elif [ "${VD_LAYOUT:-}" = short ]; then
+        left=1280/338x200/53+0+0
     fi
     numberfile="$(mktemp)"
     # Xvfb picks the first free display number itself and writes it to the given descriptor.
