@@ -91,8 +91,9 @@ output HEADLESS-1 mode 1280x800 position 0 0
 output HEADLESS-2 mode 800x600 position 1280 0
 CONF
     chmod 644 /tmp/sway.conf
+    # TZ passes through, so a clock on screen tells the time `date` gives here.
     local as=(setpriv --reuid="$WL_NOBODY" --regid="$WL_NOBODY" --clear-groups
-        env -i PATH="$PATH" HOME=/tmp/wl-home XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR")
+        env -i PATH="$PATH" HOME=/tmp/wl-home XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" ${TZ+"TZ=$TZ"})
     "${as[@]}" WLR_BACKENDS=headless WLR_HEADLESS_OUTPUTS=2 WLR_LIBINPUT_NO_DEVICES=1 \
         WLR_RENDERER=pixman sway -c /tmp/sway.conf >/tmp/compositor.log 2>&1 &
     WL_PIDS+=("$!")

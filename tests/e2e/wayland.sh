@@ -2,14 +2,16 @@
 # Vesperlock in a Wayland session, on the real compositor, headless with two outputs of different
 # sizes and in namespaces of its own: the display path Vesperlock chooses there, every output
 # covered exactly, the keyboard on the first output's window from the start, a dark backdrop
-# rather than black, a window opened later kept below, the code, Ctrl+Q, a new output (native
-# path) and self-verification.
+# rather than black, the clock, message and quit line read back from the screen, a window opened
+# later kept below, the code, Ctrl+Q, a new output (native path) and self-verification.
 #   wayland.sh sway|mutter|kwin BINARY WINDOW_BINARY ARTEFACTS
 set -uo pipefail
 compositor="$1"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 # shellcheck source=compositor.sh
 source "$here/compositor.sh"
+# shellcheck source=read-screen.sh
+source "$here/read-screen.sh"
 wl_enter_namespace "$@"
 
 binary="$(realpath "$2")"
@@ -130,6 +132,11 @@ for index in 0 1; do
     vd_check "output $index shows the dark fill, not black" \
         vd_wait_for 5 shows_dark_fill "$index" "$artefacts/wayland-$compositor-$index.png"
 done
+# Covered is not yet painted: a moment for the first frame with the text.
+sleep 1
+screenshot 0 "$artefacts/wayland-$compositor-ocr.png"
+vd_check "the first output shows the clock, the message and the quit line (OCR)" \
+    rs_shows_overlay "$artefacts/wayland-$compositor-ocr.png" "Time to sleep"
 
 # A program started afterwards, both as a native client and through XWayland.
 "${WL_RUN[@]}" QT_QPA_PLATFORM=xcb /tmp/wl-bin/e2e_window "Later X11 window" "#ffd400" 100 100 500 300 \
