@@ -30,6 +30,10 @@ std::string wayPast(const SleepConfig& config) {
            " more minutes, or press " + quitKey() + " to quit Vesperlock.";
 }
 
+std::int64_t wholeSeconds(Moment moment) {
+    return static_cast<std::int64_t>(std::round(moment));
+}
+
 } // namespace
 
 Moment NoticeSchedule::nextStart(const SleepConfig& config, Moment now) {
@@ -61,9 +65,9 @@ std::optional<Notice> NoticeSchedule::at(const NoticeState& state) {
         const bool previewing = state.permanentPreview || end < state.previewUntil;
         // The overlay comes back at the end only where the window (or a preview) still holds.
         if (end - now <= minute && (previewing || config.contains(end))) {
-            return Notice{Notice::Kind::GraceEndsInOneMinute, end, "Grace ends in 1 minute",
-                          "At " + clockText(end) + " the screens will be covered again. " +
-                              wayPast(config)};
+            return Notice{
+                Notice::Kind::GraceEndsInOneMinute, wholeSeconds(end), "Grace ends in 1 minute",
+                "At " + clockText(end) + " the screens will be covered again. " + wayPast(config)};
         }
     }
 
@@ -76,10 +80,14 @@ std::optional<Notice> NoticeSchedule::at(const NoticeState& state) {
     const std::string body = "At " + clockText(start) + " the screens will be covered until " +
                              config.end + ". " + wayPast(config);
     if (left <= minute) {
-        return Notice{Notice::Kind::BedtimeInOneMinute, start, "Bedtime in 1 minute", body};
+        return Notice{Notice::Kind::BedtimeInOneMinute, wholeSeconds(start), "Bedtime in 1 minute",
+                      body};
     }
     if (left <= 10 * minute) {
-        return Notice{Notice::Kind::BedtimeInTenMinutes, start, "Bedtime in 10 minutes", body};
+        // The minutes really left: fewer than ten when started late or when the start moved.
+        const auto minutesLeft = static_cast<int>(std::ceil(left / minute));
+        return Notice{Notice::Kind::BedtimeInTenMinutes, wholeSeconds(start),
+                      "Bedtime in " + std::to_string(minutesLeft) + " minutes", body};
     }
     return std::nullopt;
 }
@@ -89,7 +97,9 @@ std::string NoticeSchedule::tooltip(const NoticeState& state, bool blocking) {
         return "Paused";
     }
     if (blocking) {
-        return "Bedtime now";
+        // Inside the window the bedtime is the truer state, whatever preview runs beside it.
+        const bool previewing = state.permanentPreview || state.now < state.previewUntil;
+        return previewing && !state.config.contains(state.now) ? "Preview" : "Bedtime now";
     }
     if (state.now < state.grace.until) {
         return "Grace until " + clockText(state.grace.until);

@@ -54,7 +54,8 @@ TEST_F(NoticeTest, EachNoticeComesOnceAndOnlyWhenTheOverlayWill) {
          }},
         {"started inside the ten minutes", at(23, 25),
          [&] {
-             return std::vector<Step>{{at(23, 25), {}, ten}, {at(23, 29), {}, both}};
+             const Posted five = {"Bedtime in 5 minutes @ 23:30"};
+             return std::vector<Step>{{at(23, 25), {}, five}, {at(23, 29), {}, {five[0], both[1]}}};
          }},
         {"the start moved between the two notices", at(23, 15),
          [&] {
@@ -99,6 +100,62 @@ TEST_F(NoticeTest, EachNoticeComesOnceAndOnlyWhenTheOverlayWill) {
     }
 }
 
+TEST_F(NoticeTest, TheEarlyNoticeSaysTheMinutesLeftRoundedUpAndComesOnce) {
+    struct Case {
+        double left;   // seconds before the 23:30 start at launch
+        Posted posted; // by 23:31
+    };
+    const std::string last = "Bedtime in 1 minute @ 23:30";
+    const Case cases[] = {
+        {600, {"Bedtime in 10 minutes @ 23:30", last}},
+        {570, {"Bedtime in 10 minutes @ 23:30", last}},
+        {150, {"Bedtime in 3 minutes @ 23:30", last}},
+        {61, {"Bedtime in 2 minutes @ 23:30", last}},
+        {30, {last}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.left << " s left");
+        writeConfig(withCode());
+        clock.setNow(at(23, 30) - c.left);
+        launch();
+        clock.advanceTo(at(23, 31));
+        EXPECT_EQ(posted(), c.posted);
+        delegate.reset();
+    }
+}
+
+TEST_F(NoticeTest, TheGraceNoticeComesOnceWhileItsEndJitters) {
+    // The end on the wall clock is worked out afresh at every tick from two clocks, which stray
+    // from each other: here by `offset` at the nth tick after the code.
+    struct Case {
+        const char* what;
+        std::function<double(int)> offset;
+    };
+    const Case cases[] = {
+        {"drifting by a microsecond a tick", [](int tick) { return tick * 1e-6; }},
+        {"a few milliseconds either side of a rounding boundary",
+         [](int tick) { return tick % 2 == 0 ? 0.004 : -0.004; }},
+        {"stepped by a fraction of a second in the last minute",
+         [](int tick) { return tick < 270 ? 0.0 : 0.3; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeConfig(withCode()); // five minutes of grace
+        clock.setNow(at(23, 45));
+        const double wallMinusElapsed = clock.now() - clock.elapsed();
+        launch();
+        // Half a second past the tick, so that the end lies on a boundary of whole seconds.
+        clock.advance(0.5);
+        enterCode(code);
+        for (int tick = 1; tick <= 330; ++tick) {
+            clock.setNow(wallMinusElapsed + clock.elapsed() + c.offset(tick));
+            clock.advance(1);
+        }
+        EXPECT_EQ(posted(), Posted{"Grace ends in 1 minute @ 23:50"});
+        delegate.reset();
+    }
+}
+
 TEST_F(NoticeTest, AGracePeriodGetsItsOwnNoticeAndSilencesTheStartItCovers) {
     struct Case {
         const char* what;
@@ -135,7 +192,7 @@ TEST_F(NoticeTest, ANoticeSaysWhenTheOverlayComesAndHowToGetPastIt) {
     launch();
     ASSERT_EQ(delegate->notices().size(), 1u);
     const Notice& notice = delegate->notices().front();
-    EXPECT_EQ(notice.summary, "Bedtime in 10 minutes");
+    EXPECT_EQ(notice.summary, "Bedtime in 5 minutes");
     EXPECT_EQ(notice.body, "At 23:30 the screens will be covered until 08:00. Type your code "
                            "for 5 more minutes, or press Ctrl+Q to quit Vesperlock.");
 }
@@ -153,6 +210,39 @@ TEST_F(NoticeTest, TheTrayTooltipSaysTheStateInOneLine) {
     EXPECT_EQ(tooltip(), "Grace until 23:49");
     ASSERT_TRUE(choose(firstTitle()));
     EXPECT_EQ(tooltip(), "Paused");
+}
+
+TEST_F(NoticeTest, TheTrayTooltipSaysAPreviewButTheBedtimeWhereItHolds) {
+    struct Case {
+        const char* what;
+        bool permanent; // VESPERLOCK_PREVIEW=1, otherwise the menu's preview
+        double launch;
+        const char* during; // the tooltip at once
+        const char* later;  // 11 seconds on, when the menu's preview is over
+    };
+    const char* const bedtime = "Bedtime now";
+    const Case cases[] = {
+        {"the menu's preview", false, at(12, 0), "Preview", "Bedtime 23:30\u201308:00"},
+        {"the menu's preview at bedtime", false, at(23, 45), bedtime, bedtime},
+        {"the menu's preview running into the bedtime", false, at(23, 29) + 55, "Preview", bedtime},
+        {"VESPERLOCK_PREVIEW", true, at(12, 0), "Preview", "Preview"},
+        {"VESPERLOCK_PREVIEW at bedtime", true, at(23, 45), bedtime, bedtime},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeConfig(withCode());
+        environment.set("VESPERLOCK_PREVIEW", c.permanent ? "1" : "0");
+        clock.setNow(c.launch);
+        launch();
+        if (!c.permanent) {
+            ASSERT_TRUE(choose("Preview (10 seconds)"));
+        }
+        const auto tooltip = [this] { return delegate->item()->toolTip().toStdString(); };
+        EXPECT_EQ(tooltip(), c.during);
+        clock.advance(11);
+        EXPECT_EQ(tooltip(), c.later);
+        delegate.reset();
+    }
 }
 
 } // namespace
