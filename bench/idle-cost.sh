@@ -128,6 +128,33 @@ pids+=("$app")
 sleep 5
 echo "Overlay up on both monitors (steady caret), over $((seconds / 2)) s:"
 measure "$((seconds / 2))" "$app" "vesperlock, overlay up"
+# A new minute on the clock repaints it: over 65 s at least one falls inside. The switches of every
+# thread count, so that work handed to helper threads shows; each thread is read every second, so
+# one that ends within the window (an idle pool thread expires after 30 s) still counts.
+declare -A first_seen=() last_seen=()
+read_threads() {  # PID BASE: BASE "now" counts a thread from its switches so far, "zero" from none
+    local task tid v
+    for task in /proc/"$1"/task/*; do
+        tid="${task##*/}"
+        v="$(awk '/^voluntary_ctxt_switches/ {print $2}' "$task/status" 2>/dev/null)"
+        [ -n "$v" ] || continue
+        if [ -z "${first_seen[$tid]:-}" ]; then
+            if [ "$2" = now ]; then first_seen[$tid]="$v"; else first_seen[$tid]=0; fi
+        fi
+        last_seen[$tid]="$v"
+    done
+}
+read_threads "$app" now
+for second in $(seq 65); do
+    sleep 1
+    read_threads "$app" zero
+done
+woke=0
+for tid in "${!last_seen[@]}"; do
+    woke=$((woke + last_seen[$tid] - first_seen[$tid]))
+done
+echo "vesperlock, overlay up, 65 s across a new minute, every thread: wakeups $(awk -v w="$woke" \
+    'BEGIN {printf "%.2f", w / 65}') /s ($woke), ${#last_seen[@]} threads seen"
 kill "$app"
 wait "$app" 2>/dev/null
 

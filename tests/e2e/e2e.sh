@@ -20,6 +20,7 @@ if [ -z "${VESPERLOCK_E2E_BUS:-}" ]; then
 fi
 
 source "$HERE/virtual-desktop.sh"
+source "$HERE/read-screen.sh"
 
 WORK="$(mktemp -d)"
 # The login item goes to $XDG_CONFIG_HOME/autostart: a private one, never the user's.
@@ -266,6 +267,9 @@ for attempt in 1 2; do
 done
 cp "$WORK/before-window.png" "$ARTEFACTS/overlay.png"
 cp "$WORK/after-window.png" "$ARTEFACTS/overlay-after-window.png"
+convert "$WORK/before-window.png" -crop 1280x800+0+0 +repage "$WORK/first-monitor.png"
+check "the first monitor shows the clock, the message and the quit line (OCR)" \
+    rs_shows_overlay "$WORK/first-monitor.png" "Time to sleep"
 check "a window raised after the overlay changes no pixel of it (changed: $changed)" \
     test "$changed" = 0
 check "the overlay keeps the focus after a window was raised" wait_until 5 primary_has_focus
