@@ -6,7 +6,7 @@ repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$repo"
 
 bash scripts/install-deps.sh
-cmake -S . -B build -DVESPERLOCK_SHARED_DIR="$repo/../shared" >/dev/null
+cmake -S . -B build >/dev/null
 cmake --build build -j"$(nproc)"
 
 if [ -x build/app/vesperlock ]; then

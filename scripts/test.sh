@@ -11,15 +11,13 @@ SANITIZED_LABELS="core xdg x11 overlay settings app"
 FUZZ_SECONDS="${FUZZ_SECONDS:-30}"
 
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-shared="$repo/../shared"
 jobs="$(nproc)"
 cd "$repo"
 
 bash scripts/install-deps.sh
 
 echo "== Sanitized build (AddressSanitizer, UndefinedBehaviorSanitizer)"
-cmake -S . -B build-asan -DVESPERLOCK_SANITIZE=ON -DVESPERLOCK_BUILD_BENCH=OFF \
-    -DVESPERLOCK_SHARED_DIR="$shared" >/dev/null
+cmake -S . -B build-asan -DVESPERLOCK_SANITIZE=ON -DVESPERLOCK_BUILD_BENCH=OFF >/dev/null
 cmake --build build-asan -j"$jobs"
 label_regex="^($(echo "$SANITIZED_LABELS" | tr -s ' ' '|'))\$"
 ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1" \
@@ -27,15 +25,14 @@ ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1
 
 echo "== Fuzzing configuration loading for ${FUZZ_SECONDS} s"
 cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DVESPERLOCK_FUZZ=ON \
-    -DVESPERLOCK_BUILD_APP=OFF -DVESPERLOCK_BUILD_BENCH=OFF \
-    -DVESPERLOCK_SHARED_DIR="$shared" >/dev/null
+    -DVESPERLOCK_BUILD_APP=OFF -DVESPERLOCK_BUILD_BENCH=OFF >/dev/null
 cmake --build build-fuzz -j"$jobs" --target load_fuzzer
-seeds="$shared/data/jsontestsuite/test_parsing"
+seeds="$repo/tests/data/jsontestsuite/test_parsing"
 if [ ! -d "$seeds" ]; then
     echo "The JSON corpus is missing: $seeds" >&2
     exit 1
 fi
-# libFuzzer adds to its first corpus folder, and the shared one is read-only: work on a copy.
+# libFuzzer adds to its first corpus folder: it works on a copy, so the repository's stays as it is.
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 mkdir "$scratch/corpus"
@@ -55,6 +52,6 @@ fi
 grep -E '^Done [0-9]+ runs' "$scratch/fuzz.log" || tail -n 1 "$scratch/fuzz.log"
 
 echo "== Full build and every test"
-cmake -S . -B build -DVESPERLOCK_SHARED_DIR="$shared" >/dev/null
+cmake -S . -B build >/dev/null
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure

@@ -15,8 +15,7 @@ using test::TemporaryFolder;
 
 // The public JSON conformance corpus: y_ files must parse, n_ must not, i_ are either.
 std::vector<std::filesystem::path> corpus() {
-    const std::filesystem::path folder =
-        std::filesystem::path(VESPERLOCK_SHARED_DIR) / "data" / "jsontestsuite" / "test_parsing";
+    const std::filesystem::path folder(VESPERLOCK_JSON_CORPUS);
     std::vector<std::filesystem::path> files;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
@@ -28,7 +27,7 @@ std::vector<std::filesystem::path> corpus() {
 
 TEST(JsonTestSuite, TheCorpusIsThere) {
     // Without it the tests below would pass vacuously.
-    EXPECT_GT(corpus().size(), 300u) << "JSON corpus missing under " << VESPERLOCK_SHARED_DIR;
+    EXPECT_GT(corpus().size(), 300u) << "JSON corpus missing: " << VESPERLOCK_JSON_CORPUS;
 }
 
 TEST(JsonTestSuite, NoFileOfTheCorpusYieldsAnythingButTheDefaults) {
