@@ -4,6 +4,7 @@
 #include "core/OutputLine.h"
 #include "overlay/ClockFace.h"
 #include "overlay/CodeField.h"
+#include "overlay/OverlayLog.h"
 #include "overlay/OverlayWindow.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -185,7 +187,9 @@ void Overlay::show() {
     }
     closeModalDialogs();
     rebuildWanted_ = false;
+    builtAt_ = clock_.elapsed();
     const std::vector<QScreen*> screens = screensPrimaryFirst();
+    qCInfo(lcOverlay) << "showing on" << screens.size() << "screens";
     for (std::size_t i = 0; i < screens.size(); ++i) {
         windows_.push_back(makeWindow(screens[i], i == 0));
         const QRect frame = screens[i]->geometry();
@@ -304,6 +308,12 @@ void Overlay::fitContent(QSize screen) {
     if (layOut(scale, clockSize)) {
         return;
     }
+    // Said once the loops below are done, however they end.
+    const auto report = qScopeGuard([&] {
+        qCInfo(lcOverlay) << "content shrunk to fit a screen of" << screen << ": clock"
+                          << clockLabel_->font().pixelSize() << "px, the rest at" << scale
+                          << "of their sizes" << (clockLabel_->isHidden() ? ", rows left out" : "");
+    });
     // Too tall or too wide for its screen: the clock gives way first, down to the message's size...
     while (clockSize > designed.message) {
         clockSize = std::max(designed.message, clockSize - std::max(2, excess()));
@@ -334,6 +344,7 @@ void Overlay::fitContent(QSize screen) {
 }
 
 void Overlay::hide() {
+    qCInfo(lcOverlay) << "hiding";
     writeOutputLine("OVERLAY hidden");
     for (OverlayWindow* window : windows_) {
         window->hide();
@@ -369,9 +380,13 @@ void Overlay::screensChanged() {
     if (windows_.empty()) {
         return;
     }
+    qCInfo(lcOverlay) << "the screens changed: rebuilding";
     // Later, once Qt has settled the new set of screens (a removed screen's window moves first).
-    QTimer::singleShot(0, this, [this] {
-        if (!windows_.empty()) {
+    // One change often comes as several signals, and the tick may have rebuilt for it meanwhile:
+    // windows built since the change cover it.
+    const double changedAt = clock_.elapsed();
+    QTimer::singleShot(0, this, [this, changedAt] {
+        if (!windows_.empty() && builtAt_ < changedAt) {
             rebuild();
         }
     });
@@ -379,9 +394,20 @@ void Overlay::screensChanged() {
 
 void Overlay::rebuild() {
     // Screens that keep changing (or a window that keeps failing to match) must not make the
-    // overlay rebuild on every signal or tick: the next tick after the gap does it.
+    // overlay rebuild on every signal or tick: one rebuild once the gap is over covers them all.
     const double now = clock_.elapsed();
     if (now - lastRebuild_ < rebuildGap) {
+        if (!rebuildWanted_) {
+            qCInfo(lcOverlay) << "rebuilt less than a second ago: again once the second is up";
+            // Once the gap is over, or at the next tick, whichever comes first.
+            const auto wait =
+                static_cast<int>(std::ceil((rebuildGap - (now - lastRebuild_)) * 1000));
+            QTimer::singleShot(wait, this, [this] {
+                if (rebuildWanted_ && !windows_.empty()) {
+                    rebuild();
+                }
+            });
+        }
         rebuildWanted_ = true;
         return;
     }
@@ -423,9 +449,16 @@ void Overlay::restoreDisplaced() {
                 continue;
             }
             last.wait = std::min(longestRestoreWait, std::max(firstRestoreWait, 2 * last.wait));
+            qCInfo(lcOverlay) << "window" << i << "is held away from its screen at"
+                              << window.geometry() << ": next try in" << last.wait << "s";
         } else {
             last.wait = 0;
         }
+        qCInfo(lcOverlay) << "putting window" << i << "back over its screen:"
+                          << (window.isMinimized()  ? "minimised"
+                              : !window.isVisible() ? "hidden"
+                              : heldElsewhere       ? "moved"
+                                                    : "not shown");
         last.at = now;
         window.restore(i == 0);
         restored = true;
@@ -443,6 +476,8 @@ void Overlay::closeModalDialogs() {
         if (dialog == nullptr) {
             return;
         }
+        qCInfo(lcOverlay) << "closing the dialog" << dialog->windowTitle()
+                          << "so that the code field and Ctrl+Q work";
         dialog->reject();
     }
 }

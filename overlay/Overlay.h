@@ -102,6 +102,8 @@ private:
     bool restorePending_ = false;
     // On the elapsed-time clock: when the overlay was last rebuilt, and whether a rebuild waits.
     double lastRebuild_ = -1e300;
+    // On the elapsed-time clock: when the windows up now were made.
+    double builtAt_ = -1e300;
     bool rebuildWanted_ = false;
     // Per window: when it was last put back, and how long to wait before trying again.
     struct Restore {

@@ -109,9 +109,14 @@ vd_check "a removed monitor's window is gone" vd_wait_for 5 sh -c \
     "! xdotool search --onlyvisible --pid $pid 2>/dev/null | while read -r id; do
         xwininfo -id \$id | grep -q 'Absolute upper-left Y:  600' && echo found; done | grep -q found"
 vd_check "the remaining monitors are covered" vd_wait_for 5 covered "$pid"
-vd_check "the monitor changes printed hidden and screen lines" diff <(cut -d' ' -f1-2 "$work/monitors.out") \
-    <(printf '%s\n' "OVERLAY screen=0" "OVERLAY screen=1" "OVERLAY hidden" "OVERLAY screen=0" \
-        "OVERLAY screen=1" "OVERLAY screen=2" "OVERLAY hidden" "OVERLAY screen=0" "OVERLAY screen=1")
+# A change less than a second after the last rebuild is rebuilt for once the second is up.
+monitor_lines() {
+    diff <(cut -d' ' -f1-2 "$work/monitors.out") <(printf '%s\n' "OVERLAY screen=0" \
+        "OVERLAY screen=1" "OVERLAY hidden" "OVERLAY screen=0" "OVERLAY screen=1" \
+        "OVERLAY screen=2" "OVERLAY hidden" "OVERLAY screen=0" "OVERLAY screen=1")
+}
+vd_check "the monitor changes printed hidden and screen lines" vd_wait_for 3 monitor_lines
+vd_check "the monitor changes printed nothing more" monitor_lines
 kill "$pid"
 
 # --- A file dialog open at bedtime: the code and Ctrl+Q still work. ---

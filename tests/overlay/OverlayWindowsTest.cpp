@@ -281,16 +281,22 @@ TEST_F(OverlayWindowsTest, ScreensThatKeepChangingRebuildTheOverlayAtMostOnceASe
         return std::count(lines.begin(), lines.end(), "OVERLAY hidden");
     };
     QScreen* screen = QGuiApplication::primaryScreen();
-    for (int i = 0; i < 20; ++i) {
-        emit screen->geometryChanged(screen->geometry());
-    }
-    for (int i = 0; i < 5; ++i) {
-        QApplication::processEvents();
-    }
+    const auto changes = [screen](int count) {
+        for (int i = 0; i < count; ++i) {
+            emit screen->geometryChanged(screen->geometry());
+        }
+        for (int i = 0; i < 5; ++i) {
+            QApplication::processEvents();
+        }
+    };
+    // One change, many signals: one rebuild.
+    clock.advance(5);
+    changes(20);
     EXPECT_EQ(rebuilds(), 1);
 
-    // The changes after the first are covered by one more rebuild, at the next tick a second on.
+    // Another change half a second on waits for the tick a second after the last rebuild.
     clock.advance(0.5);
+    changes(3);
     overlay.refreshClock();
     EXPECT_EQ(rebuilds(), 1);
     clock.advance(0.5);
@@ -301,6 +307,23 @@ TEST_F(OverlayWindowsTest, ScreensThatKeepChangingRebuildTheOverlayAtMostOnceASe
     EXPECT_EQ(rebuilds(), 2);
     ASSERT_EQ(overlay.windows().size(), 2u);
     EXPECT_TRUE(eventually([this] { return window(0).covers() && window(1).covers(); }));
+}
+
+TEST_F(OverlayWindowsTest, AChangeTheTickHasRebuiltForIsNotRebuiltAgain) {
+    overlay.show();
+    const std::size_t lines = output.outputLines().size();
+    QScreen* screen = QGuiApplication::primaryScreen();
+    clock.advance(5);
+    // The signal arrives; before its deferred rebuild runs, the windows are made afresh anyway
+    // (the tick rebuilt them, or the configuration changed).
+    emit screen->geometryChanged(screen->geometry());
+    clock.advance(0.1);
+    overlay.hide();
+    overlay.show();
+    for (int i = 0; i < 5; ++i) {
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(output.outputLines().size(), lines + 3) << "one hide and show, not two";
 }
 
 TEST_F(OverlayWindowsTest, AModalDialogGoesWhenTheOverlayComes) {
