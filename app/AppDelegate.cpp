@@ -1,9 +1,11 @@
 #include "app/AppDelegate.h"
 
+#include "app/AppLog.h"
 #include "app/ProcessSetup.h"
 #include "app/TrayMenu.h"
 #include "core/BenchTrace.h"
 #include "core/OutputLine.h"
+#include "overlay/OverlayLog.h"
 #include "overlay/OverlayWindow.h"
 #include "platform/xdg/AutostartLoginItem.h"
 
@@ -133,6 +135,9 @@ void AppDelegate::applicationDidFinishLaunching() {
                 }
             });
     item_->show();
+    qCInfo(lcTray) << (QSystemTrayIcon::isSystemTrayAvailable()
+                           ? "the desktop shows a tray"
+                           : "no tray yet: the icon docks once one appears");
 
     connect(&overlay_, &Overlay::unlocked, this, &AppDelegate::handOverUnlock);
     clock_.every(1s, this, [this] { tick(); });
@@ -160,9 +165,20 @@ void AppDelegate::buildMenu() {
 }
 
 void AppDelegate::tick() {
-    SleepConfig loaded = SleepConfig::load(configURL());
-    if (loaded != config_ && !overlay_.windows().empty()) {
-        overlay_.hide();
+    const std::filesystem::path path = configURL();
+    SleepConfig loaded = SleepConfig::load(path);
+    if (loaded != config_) {
+        // A missing or unreadable file, or key, reads as the default.
+        qCInfo(lcConfig).noquote()
+            << QStringLiteral("read %1: bedtime %2\u2013%3, grace %4 min, %5")
+                   .arg(QString::fromStdString(path.string()), QString::fromStdString(loaded.start),
+                        QString::fromStdString(loaded.end))
+                   .arg(loaded.graceMinutes)
+                   .arg(loaded.passcodeSHA256.empty() ? "no code" : "a code set");
+        if (!overlay_.windows().empty()) {
+            qCInfo(lcOverlay) << "the configuration changed: rebuilding";
+            overlay_.hide();
+        }
     }
     config_ = std::move(loaded);
     overlay_.config = config_;
@@ -179,6 +195,16 @@ void AppDelegate::tick() {
     }
 
     const bool shown = !overlay_.windows().empty();
+    if (block != shown) {
+        const Moment now = clock_.now();
+        qCInfo(lcOverlay).noquote() << (block ? "comes:" : "goes:")
+                                    << (!enabled_              ? "enforcement paused"
+                                        : preview_             ? "the preview of VESPERLOCK_PREVIEW"
+                                        : now < previewUntil() ? "a preview from the menu"
+                                        : grace().until > now  ? "a grace period runs"
+                                        : config_.contains(now) ? "inside the bedtime window"
+                                                                : "outside the bedtime window");
+    }
     if (block && shown) {
         overlay_.refreshClock();
     } else if (block) {
@@ -213,6 +239,7 @@ void AppDelegate::notify(const NoticeState& state) {
             return;
         }
     }
+    qCInfo(lcNotices).noquote() << "posting" << QString::fromStdString(notice->summary);
     notifier_.post(*notice);
     notices_.push_back(*notice);
     // Only recent occurrences matter for telling a notice apart from one already posted.
@@ -233,6 +260,7 @@ void AppDelegate::handOverUnlock() {
 
 void AppDelegate::toggle() {
     enabled_ = !enabled_;
+    qCInfo(lcTray) << (enabled_ ? "resumed" : "paused") << "from the menu";
     tick();
 }
 

@@ -1,5 +1,7 @@
 #include "app/DesktopNotifier.h"
 
+#include "app/AppLog.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -13,10 +15,12 @@ void DesktopNotifier::post(const Notice& notice) {
     // Without a session bus address, connecting would start a bus of its own (dbus-launch)
     // that outlives Vesperlock.
     if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) {
+        qCInfo(lcNotices) << "no session bus (DBUS_SESSION_BUS_ADDRESS is unset): not shown";
         return;
     }
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
+        qCInfo(lcNotices) << "the session bus cannot be reached: not shown";
         return;
     }
     QDBusMessage call = QDBusMessage::createMethodCall(
@@ -34,6 +38,9 @@ void DesktopNotifier::post(const Notice& notice) {
                 const QDBusPendingReply<uint> reply = *finished;
                 if (reply.isValid()) {
                     shown_ = reply.value();
+                } else {
+                    qCInfo(lcNotices).noquote() << "not shown, no notification service answered:"
+                                                << reply.error().message();
                 }
                 finished->deleteLater();
             });

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <malloc.h>
 #include <pwd.h>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
@@ -18,9 +19,12 @@
 namespace vesperlock {
 
 namespace {
-void criticalOnly(QtMsgType type, const QMessageLogContext&, const QString& message) {
-    if (type == QtCriticalMsg || type == QtFatalMsg) {
-        const QByteArray text = message.toLocal8Bit() + '\n';
+void criticalOnly(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    // Vesperlock's own categories speak only when the user's logging rules switch them on.
+    const bool ours = context.category != nullptr &&
+                      std::string_view(context.category).starts_with("vesperlock.");
+    if (ours || type == QtCriticalMsg || type == QtFatalMsg) {
+        const QByteArray text = qFormatLogMessage(type, context, message).toLocal8Bit() + '\n';
         std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), stderr);
         std::fflush(stderr);
     }

@@ -17,7 +17,9 @@ public:
     // output line would go into the X protocol stream.
     static void reopenClosedStandardDescriptors();
     // Standard error carries nothing in normal operation: Qt's debug and warning chatter (a
-    // missing XDG_RUNTIME_DIR, an unknown font) is dropped; critical and fatal messages still show.
+    // missing XDG_RUNTIME_DIR, an unknown font) is dropped; critical and fatal messages still show,
+    // and so do Vesperlock's own logging categories ("vesperlock.*") where QT_LOGGING_RULES
+    // switches them on.
     static void quietQtMessages();
     // Settles how the allocator keeps memory, before any thread starts, so that after the overlay
     // hides the idle process is no larger than before it came:

@@ -1,5 +1,7 @@
 #include "platform/x11/ScreenGrab.h"
 
+#include "platform/x11/X11Log.h"
+
 #include <QGuiApplication>
 #include <QtGui/qguiapplication_platform.h>
 
@@ -135,10 +137,12 @@ ScreenGrab ScreenGrab::request(const QRect& area, QSize reduced) {
     xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
     ScreenGrab grab;
     if (!connection || area.isEmpty()) {
+        qCInfo(lcX11) << "no X connection: the backdrop is the dark fill";
         return grab;
     }
     const xcb_screen_t* screen = trueColourScreen(connection);
     if (!screen) {
+        qCInfo(lcX11) << "the root window is not 24-bit colour: the backdrop is the dark fill";
         return grab;
     }
     if (!reduced.isEmpty() && reduced != area.size()) {
@@ -148,6 +152,7 @@ ScreenGrab ScreenGrab::request(const QRect& area, QSize reduced) {
             grab.size_ = reduced;
             return grab;
         }
+        qCInfo(lcX11) << "no render extension to scale the screen with: read at full size";
     }
     const xcb_get_image_cookie_t cookie = xcb_get_image(
         connection, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, static_cast<int16_t>(area.x()),
@@ -193,6 +198,8 @@ QImage ScreenGrab::take() {
     xcb_get_image_reply_t* reply =
         xcb_get_image_reply(connection, xcb_get_image_cookie_t{sequence_}, nullptr);
     if (!reply) {
+        qCInfo(lcX11)
+            << "the X server did not give the screen's picture: the backdrop is the dark fill";
         return {};
     }
     const qsizetype bytesPerLine = qsizetype(size_.width()) * 4;
