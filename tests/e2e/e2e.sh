@@ -10,11 +10,9 @@ set -uo pipefail
 BINARY="$(realpath "$1")"
 ARTEFACTS="$(mkdir -p "$2" && realpath "$2")"
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-REPO="$(cd "$HERE/../.." && pwd)"
 
 # Everything runs on a private session bus: without one Qt starts dbus-launch, which outlives us.
 if [ -z "${VESPERLOCK_E2E_BUS:-}" ]; then
-    bash "$REPO/scripts/install-deps.sh" || exit 1
     export VESPERLOCK_E2E_BUS=1
     exec dbus-run-session -- bash "$0" "$@"
 fi
@@ -267,9 +265,9 @@ for attempt in 1 2; do
 done
 cp "$WORK/before-window.png" "$ARTEFACTS/overlay.png"
 cp "$WORK/after-window.png" "$ARTEFACTS/overlay-after-window.png"
-convert "$WORK/before-window.png" -crop 1280x800+0+0 +repage "$WORK/first-monitor.png"
+first_monitor() { import -window root -crop 1280x800+0+0 +repage "$WORK/first-monitor.png"; }
 check "the first monitor shows the clock, the message and the quit line (OCR)" \
-    rs_shows_overlay "$WORK/first-monitor.png" "Time to sleep"
+    rs_reads_overlay "$WORK/first-monitor.png" "Time to sleep" first_monitor
 check "a window raised after the overlay changes no pixel of it (changed: $changed)" \
     test "$changed" = 0
 check "the overlay keeps the focus after a window was raised" wait_until 5 primary_has_focus

@@ -1,9 +1,14 @@
-# Reading the overlay back from a screenshot with OCR (tesseract). Source this file, then:
+# Reading the overlay back from a screenshot with OCR (tesseract). Source this file after
+# virtual-desktop.sh, then:
 #   rs_text IMAGE            prints every line tesseract reads in IMAGE, over several passes
 #   rs_shows_overlay IMAGE MESSAGE
 #                            whether IMAGE (one monitor's screenshot) shows the clock at the
 #                            current minute or the one before, MESSAGE and the quit line; on
 #                            failure prints what was read on standard error
+#   rs_reads_overlay IMAGE MESSAGE SHOOT...
+#                            the same on a screenshot SHOOT... takes into IMAGE, taken again up
+#                            to three times: one reading of a busy machine may miss a line that
+#                            is there (text that is not drawn is missed every time)
 # The overlay draws light text over a dimmed, blurred picture of the desktop: one threshold does
 # not fit the bright clock and the faint quit line alike, so each pass prepares the picture
 # differently and the passes' lines are taken together. Text that is not drawn is read by none.
@@ -31,6 +36,7 @@ rs_clock_pattern() {  # EPOCH-SECONDS
 
 rs_shows_overlay() {  # IMAGE MESSAGE
     local text now missing=()
+    vd_require tesseract:tesseract-ocr convert:imagemagick || return 1
     now="$(date +%s)"
     text="$(rs_text "$1")"
     grep -qE "$(rs_clock_pattern "$now")|$(rs_clock_pattern $((now - 60)))" <<<"$text" ||
@@ -44,4 +50,15 @@ rs_shows_overlay() {  # IMAGE MESSAGE
         } >&2
         return 1
     fi
+}
+
+rs_reads_overlay() {  # IMAGE MESSAGE SHOOT...
+    local image="$1" message="$2" attempt
+    shift 2
+    for attempt in 1 2 3; do
+        "$@" && rs_shows_overlay "$image" "$message" && return 0
+        echo "  (reading $attempt of 3)" >&2
+        sleep 1
+    done
+    return 1
 }

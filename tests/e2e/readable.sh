@@ -5,7 +5,8 @@
 #   pair of scale factors;
 # - a message full of line separators, scale factors 3 and 4, and a first monitor too short for
 #   the content at its designed sizes: each window stays exactly its monitor's for five seconds,
-#   the code field lies on the monitor, the process stays idle and the code still unlocks.
+#   the code field lies on the monitor, the process stays idle and the code still unlocks;
+# - with its logging categories switched on, why the overlay came.
 #   dbus-run-session -- readable.sh BINARY ARTEFACT_FOLDER
 set -uo pipefail
 binary="$(realpath "$1")"
@@ -115,13 +116,21 @@ for scale in 1 2 mixed; do
         vd_wait_for 15 vd_covers "$pid" "$first" "$second"
     # The blurred backdrop and the text are painted a moment after the windows map.
     sleep 1.5
-    first_monitor "$artefacts/readable-scale-$scale.png"
     vd_check "scale $scale: the clock, the message and the quit line are read on the first monitor" \
-        rs_shows_overlay "$artefacts/readable-scale-$scale.png" "Time to sleep"
+        rs_reads_overlay "$artefacts/readable-scale-$scale.png" "Time to sleep" \
+        first_monitor "$artefacts/readable-scale-$scale.png"
     vd_check "scale $scale: the code field lies on the first monitor" \
         field_on_monitor "$artefacts/readable-scale-$scale.png"
     kill "$pid"
 done
+
+# --- Switched on by the user's logging rules, it says why the overlay came; off, nothing. ---
+start logging "Time to sleep" QT_LOGGING_RULES="vesperlock.*=true"
+vd_check "with its logging switched on, it says why the overlay came" vd_wait_for 10 grep -qx \
+    "vesperlock.overlay: comes: the preview of VESPERLOCK_PREVIEW" "$work/logging.err"
+kill "$pid"
+# Not a fault on standard error: what was asked for.
+mv "$work/logging.err" "$work/logging.log"
 
 # --- Content that cannot fit as designed. ---
 separators="$(printf 'Sleep%snow' "$(printf '\\\\u2028%.0s' $(seq 400))")"
@@ -139,7 +148,8 @@ fits() {  # NAME MESSAGE READ [VARIABLE=VALUE...]: READ is the message text OCR 
         field_on_monitor "$artefacts/readable-$name.png"
     if [ -n "$read" ]; then
         vd_check "$name: the clock, the message and the quit line are read" \
-            rs_shows_overlay "$artefacts/readable-$name.png" "$read"
+            rs_reads_overlay "$artefacts/readable-$name.png" "$read" \
+            first_monitor "$artefacts/readable-$name.png"
     fi
     vd_check "$name: the process stays idle" idle_five_seconds "$pid"
     vd_check "$name: the code unlocks" unlocks "$pid" "$name"

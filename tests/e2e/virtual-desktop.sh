@@ -32,10 +32,28 @@ vd_wait_for() {  # vd_wait_for SECONDS COMMAND...: retries COMMAND until it succ
     done
 }
 
+# Fails naming the Debian package of each missing tool: installing is the README commands' job
+# (scripts/install-deps.sh), never a test's.
+vd_require() {  # TOOL:PACKAGE...
+    local pair missing=()
+    for pair in "$@"; do
+        command -v "${pair%%:*}" >/dev/null || missing+=("${pair%%:*} (package ${pair#*:})")
+    done
+    [ "${#missing[@]}" = 0 ] && return 0
+    local list
+    list="$(printf '%s, ' "${missing[@]}")"
+    echo "FAIL: missing ${list%, }; scripts/install-deps.sh installs it" >&2
+    return 1
+}
+
 vd_start() {
     local with_wm=0 n="" xpid numberfile root=2080x800
     local left=1280/338x800/211+0+0 right=800/211x600/158+1280+0
     [ "${1:-}" = "--wm" ] && with_wm=1
+    vd_require Xvfb:xvfb xrandr:x11-xserver-utils xdpyinfo:x11-utils || return 1
+    if [ "$with_wm" = 1 ]; then
+        vd_require openbox:openbox tint2:tint2 xdotool:xdotool xprop:x11-utils || return 1
+    fi
     if [ "${VD_LAYOUT:-}" = large ]; then
         root=3200x1080
         left=1920/508x1080/286+0+0

@@ -134,9 +134,9 @@ for index in 0 1; do
 done
 # Covered is not yet painted: a moment for the first frame with the text.
 sleep 1
-screenshot 0 "$artefacts/wayland-$compositor-ocr.png"
 vd_check "the first output shows the clock, the message and the quit line (OCR)" \
-    rs_shows_overlay "$artefacts/wayland-$compositor-ocr.png" "Time to sleep"
+    rs_reads_overlay "$artefacts/wayland-$compositor-ocr.png" "Time to sleep" \
+    screenshot 0 "$artefacts/wayland-$compositor-ocr.png"
 
 # A program started afterwards, both as a native client and through XWayland.
 "${WL_RUN[@]}" QT_QPA_PLATFORM=xcb /tmp/wl-bin/e2e_window "Later X11 window" "#ffd400" 100 100 500 300 \
