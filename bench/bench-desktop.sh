@@ -1,8 +1,8 @@
 # Sourced by the whole-process benchmarks once they have set `repo` and `binary`, with the
 # script's own arguments: runs the script again inside a private session bus, then brings up the
 # virtual desktop (Xvfb, two monitors, openbox, tint2) and a scratch folder `work`. Processes
-# added to `pids` are stopped at exit. Also gives the helpers the benchmarks share: gradient_background,
-# config_at, wait_lines and menu_toggle.
+# added to `pids` are stopped at exit. Also gives the helpers the benchmarks share: bench_target,
+# gradient_background, config_at, wait_lines and menu_toggle.
 #   source "$repo/bench/bench-desktop.sh" "$@"
 [ -x "$binary" ] || { echo "no vesperlock binary at $binary" >&2; exit 1; }
 
@@ -19,6 +19,14 @@ trap 'kill "${pids[@]}" 2>/dev/null; wait "${pids[@]}" 2>/dev/null; vd_stop; rm 
 trap 'exit 130' INT TERM
 
 vd_start --wm || exit 1
+
+# Builds one of the benchmarks' own programs in build/ (configured with the "full" preset, which
+# has them) and copies it to DESTINATION.
+bench_target() {  # TARGET DESTINATION
+    { (cd "$repo" && cmake --preset full >/dev/null) &&
+        cmake --build "$repo/build" --target "$1" --parallel "$(nproc)" >/dev/null &&
+        cp "$repo/build/bench/$1" "$2"; } || { echo "could not build $1" >&2; return 1; }
+}
 
 # The blur works on what the screens show; a gradient over the whole root, in the background,
 # is closer to a desktop than black.

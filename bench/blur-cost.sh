@@ -8,9 +8,9 @@ work="$(mktemp -d)"
 xpid=""
 trap '[ -n "$xpid" ] && kill "$xpid" 2>/dev/null; rm -rf "$work"' EXIT
 
-g++ -O3 -std=c++20 -fPIC -I"$repo" "$repo/bench/BackdropBlurCost.cpp" \
-    "$repo/platform/x11/BackdropBlur.cpp" $(pkg-config --cflags --libs Qt6Widgets) \
-    -o "$work/backdrop-blur-cost"
+(cd "$repo" && cmake --preset full >/dev/null &&
+    cmake --build build --target backdrop_blur_cost --parallel "$(nproc)" >/dev/null) || exit 1
+cp "$repo/build/bench/backdrop_blur_cost" "$work/backdrop-blur-cost"
 
 Xvfb -displayfd 3 -screen 0 3840x1080x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
 xpid=$!

@@ -16,9 +16,7 @@ seconds="${2:-60}"
 other="${3:+$(realpath "$3")}"
 source "$repo/bench/bench-desktop.sh" "$@"
 
-# shellcheck disable=SC2046 # pkg-config's flags are words to split
-g++ -O2 -std=c++20 -fPIC "$repo/bench/TrayBaseline.cpp" $(pkg-config --cflags --libs Qt6Widgets) \
-    -o "$work/tray-baseline" || exit 1
+bench_target tray_baseline "$work/tray-baseline" || exit 1
 
 vd_tray_to_corner
 

@@ -47,9 +47,7 @@ else
     binary="$repo/build-bench/app/vesperlock"
     # Once, before the script runs again inside its own session bus.
     if [ -z "${VESPERLOCK_BENCH_BUS:-}" ]; then
-        { cmake -S "$repo" -B "$repo/build-bench" -DVESPERLOCK_BENCH_TRACE=ON \
-            -DVESPERLOCK_BUILD_TESTS=OFF -DVESPERLOCK_BUILD_BENCH=OFF \
-            -DCMAKE_BUILD_TYPE=RelWithDebInfo &&
+        { (cd "$repo" && cmake --preset bench-trace) &&
             cmake --build "$repo/build-bench" --target vesperlock --parallel "$(nproc)"; } >&2 ||
             exit 1
     fi

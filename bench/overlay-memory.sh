@@ -18,9 +18,7 @@ other="${3:+$(realpath "$3")}"
 export VD_LAYOUT=large
 source "$repo/bench/bench-desktop.sh" "$@"
 
-# shellcheck disable=SC2046 # pkg-config's flags are words to split
-g++ -O2 -std=c++20 -fPIC "$repo/bench/OverlayBaseline.cpp" $(pkg-config --cflags --libs Qt6Widgets) \
-    -o "$work/overlay-baseline" || exit 1
+bench_target overlay_baseline "$work/overlay-baseline" || exit 1
 
 vd_tray_to_corner
 gradient_background

@@ -1,23 +1,35 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Vesperlock needs to build, test and run.
+# Installs the Debian packages Vesperlock needs to build, test and run; with --run only those that
+# building and running it need.
 # Runs apt-get update only when something is missing, so a prepared machine pays nothing.
 set -euo pipefail
 
-packages=(
+# What building and running the program needs (the self-verification on a private virtual
+# desktop included, which scripts/run.sh runs where there is no display).
+run_packages=(
   build-essential cmake pkg-config
   nlohmann-json3-dev libssl-dev
+  qt6-base-dev qt6-base-dev-tools libqt6svg6 libxcb1-dev libxcb-render0-dev libx11-dev libgl-dev
+  librsvg2-bin imagemagick qt6-wayland
+  xvfb x11-xserver-utils x11-utils dbus
+)
+# What the tests and benchmarks need besides.
+test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  qt6-base-dev qt6-base-dev-tools libqt6svg6 libxcb1-dev libxcb-render0-dev libx11-dev libgl-dev
-  xvfb x11-xserver-utils x11-utils xdotool imagemagick openbox tint2 dbus-x11
+  xdotool openbox tint2 dbus-x11
   tesseract-ocr tesseract-ocr-eng
-  desktop-file-utils appstream lintian dpkg-dev file libglib2.0-bin librsvg2-bin python3 faketime dunst
-  # Wayland: the native path's platform plugin, and the compositors the desktop tests run on
-  qt6-wayland xwayland iproute2 jq
+  desktop-file-utils appstream lintian dpkg-dev file libglib2.0-bin python3 faketime dunst
+  # Wayland: the compositors the desktop tests run on
+  xwayland iproute2 jq
   sway grim wtype
   mutter
   kwin-wayland libkf5screen-bin qtwayland5
 )
+packages=("${run_packages[@]}")
+if [ "${1:-}" != --run ]; then
+  packages+=("${test_packages[@]}")
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -5,9 +5,10 @@ set -euo pipefail
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$repo"
 
-bash scripts/install-deps.sh
-cmake -S . -B build >/dev/null
-cmake --build build -j"$(nproc)"
+bash scripts/install-deps.sh --run
+# The program alone: the tests and benchmarks are the test command's to build.
+cmake --preset run >/dev/null
+cmake --build build -j"$(nproc)" --target vesperlock
 
 if [ -x build/app/vesperlock ]; then
     if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then

@@ -17,15 +17,14 @@ cd "$repo"
 bash scripts/install-deps.sh
 
 echo "== Sanitized build (AddressSanitizer, UndefinedBehaviorSanitizer)"
-cmake -S . -B build-asan -DVESPERLOCK_SANITIZE=ON -DVESPERLOCK_BUILD_BENCH=OFF >/dev/null
+cmake --preset asan >/dev/null
 cmake --build build-asan -j"$jobs"
 label_regex="^($(echo "$SANITIZED_LABELS" | tr -s ' ' '|'))\$"
 ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1" \
     ctest --test-dir build-asan --output-on-failure -L "$label_regex"
 
 echo "== Fuzzing configuration loading for ${FUZZ_SECONDS} s"
-cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DVESPERLOCK_FUZZ=ON \
-    -DVESPERLOCK_BUILD_APP=OFF -DVESPERLOCK_BUILD_BENCH=OFF >/dev/null
+cmake --preset fuzz >/dev/null
 cmake --build build-fuzz -j"$jobs" --target load_fuzzer
 seeds="$repo/tests/data/jsontestsuite/test_parsing"
 if [ ! -d "$seeds" ]; then
@@ -52,6 +51,6 @@ fi
 grep -E '^Done [0-9]+ runs' "$scratch/fuzz.log" || tail -n 1 "$scratch/fuzz.log"
 
 echo "== Full build and every test"
-cmake -S . -B build >/dev/null
+cmake --preset full >/dev/null
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure

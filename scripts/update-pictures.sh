@@ -7,7 +7,7 @@ repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$repo"
 
 bash scripts/install-deps.sh
-cmake -S . -B build >/dev/null
+cmake --preset full >/dev/null
 cmake --build build -j"$(nproc)" --target vesperlock
 ctest --test-dir build -R '^e2e(\.notices)?$' --output-on-failure
 artefacts=build/tests/e2e/artefacts
