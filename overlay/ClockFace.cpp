@@ -65,7 +65,7 @@ bool ClockFace::paintGlyphs(QPainter& painter) {
     }
     std::vector<const QImage*> images;
     for (const quint32 index : indexes) {
-        const std::optional<QImage>& image = glyphImage(index, scale);
+        const std::optional<QImage>& image = glyphImage(index);
         if (!image) {
             return false;
         }
@@ -83,7 +83,7 @@ bool ClockFace::paintGlyphs(QPainter& painter) {
     return true;
 }
 
-const std::optional<QImage>& ClockFace::glyphImage(quint32 glyph, qreal scale) {
+const std::optional<QImage>& ClockFace::glyphImage(quint32 glyph) {
     if (auto found = glyphs_.find(glyph); found != glyphs_.end()) {
         return found->second;
     }
@@ -107,7 +107,7 @@ const std::optional<QImage>& ClockFace::glyphImage(quint32 glyph, qreal scale) {
                     qRgba(color.red(), color.green(), color.blue(), covered * color.alpha() / 255));
             }
         }
-        image->setDevicePixelRatio(scale);
+        image->setDevicePixelRatio(fontScale_);
     }
     return glyphs_.emplace(glyph, std::move(image)).first->second;
 }

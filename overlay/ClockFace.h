@@ -26,9 +26,9 @@ protected:
 private:
     // false, before drawing anything, when some character has no glyph image.
     bool paintGlyphs(QPainter& painter);
-    // The glyph's coverage in the text colour: a null image for a glyph without ink (a space),
-    // none for coverage in a form it does not read.
-    const std::optional<QImage>& glyphImage(quint32 glyph, qreal scale);
+    // The glyph's coverage in the text colour, at the raw font's scale: a null image for a glyph
+    // without ink (a space), none for coverage in a form it does not read.
+    const std::optional<QImage>& glyphImage(quint32 glyph);
 
     QRawFont font_;
     qreal fontScale_ = 0;

@@ -380,7 +380,7 @@ void Overlay::screensChanged() {
     if (windows_.empty()) {
         return;
     }
-    qCInfo(lcOverlay) << "the screens changed: rebuilding";
+    qCInfo(lcOverlay) << "the screens changed";
     // Later, once Qt has settled the new set of screens (a removed screen's window moves first).
     // One change often comes as several signals, and the tick may have rebuilt for it meanwhile:
     // windows built since the change cover it.

@@ -4,7 +4,6 @@
 #include "platform/Clock.h"
 
 #include <QObject>
-
 #include <QSize>
 
 #include <array>
