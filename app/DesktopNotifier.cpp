@@ -1,6 +1,7 @@
 #include "app/DesktopNotifier.h"
 
 #include "app/AppLog.h"
+#include "app/ProcessSetup.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -14,7 +15,7 @@ namespace vesperlock {
 void DesktopNotifier::post(const Notice& notice) {
     // Without a session bus address, connecting would start a bus of its own (dbus-launch)
     // that outlives Vesperlock.
-    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) {
+    if (ProcessSetup::environment("DBUS_SESSION_BUS_ADDRESS").value_or("").empty()) {
         qCInfo(lcNotices) << "no session bus (DBUS_SESSION_BUS_ADDRESS is unset): not shown";
         return;
     }
@@ -29,7 +30,7 @@ void DesktopNotifier::post(const Notice& notice) {
         QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"));
     // Only a service that runs already: the bus must not start one for us.
     call.setAutoStartService(false);
-    call << QStringLiteral("Vesperlock") << shown_ << QStringLiteral("vesperlock")
+    call << QStringLiteral("Vesperlock") << onScreenId_ << QStringLiteral("vesperlock")
          << QString::fromStdString(notice.summary) << QString::fromStdString(notice.body)
          << QStringList() << QVariantMap() << -1;
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
@@ -37,7 +38,7 @@ void DesktopNotifier::post(const Notice& notice) {
             [this](QDBusPendingCallWatcher* finished) {
                 const QDBusPendingReply<uint> reply = *finished;
                 if (reply.isValid()) {
-                    shown_ = reply.value();
+                    onScreenId_ = reply.value();
                 } else {
                     qCInfo(lcNotices).noquote() << "not shown, no notification service answered:"
                                                 << reply.error().message();

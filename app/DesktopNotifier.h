@@ -18,7 +18,7 @@ public:
 
 private:
     // The service's id of the notice on screen, which the next one replaces.
-    uint shown_ = 0;
+    uint onScreenId_ = 0;
 };
 
 } // namespace vesperlock

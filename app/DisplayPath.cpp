@@ -1,5 +1,7 @@
 #include "app/DisplayPath.h"
 
+#include "app/ProcessSetup.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -58,12 +60,7 @@ std::optional<std::string> DisplayPath::platformFor(const Environment& environme
 }
 
 void DisplayPath::apply() {
-    const auto platform = platformFor([](std::string_view name) -> std::optional<std::string> {
-        if (const char* value = std::getenv(std::string(name).c_str())) {
-            return std::string(value);
-        }
-        return std::nullopt;
-    });
+    const auto platform = platformFor(&ProcessSetup::environment);
     if (platform) {
         ::setenv("QT_QPA_PLATFORM", platform->c_str(), 1);
     }

@@ -1,8 +1,7 @@
 #include "app/NoticeSchedule.h"
 
 #include "core/LocalTime.h"
-
-#include <QKeySequence>
+#include "platform/QuitKey.h"
 
 #include <cmath>
 
@@ -10,16 +9,15 @@ namespace vesperlock {
 
 namespace {
 
-constexpr double minute = 60;
+constexpr Seconds minute{60};
 
 std::string clockText(Moment moment) {
     const auto local = LocalTime::at(moment);
     return local ? local->text() : "--:--";
 }
 
-// The quit key as this platform names it, as the overlay's hint does: Ctrl+Q here, ⌘Q on a Mac.
 std::string quitKey() {
-    return QKeySequence(Qt::CTRL | Qt::Key_Q).toString(QKeySequence::NativeText).toStdString();
+    return platform::QuitKey::text().toStdString();
 }
 
 std::string wayPast(const SleepConfig& config) {
@@ -31,24 +29,23 @@ std::string wayPast(const SleepConfig& config) {
 }
 
 std::int64_t wholeSeconds(Moment moment) {
-    return static_cast<std::int64_t>(std::round(moment));
+    return static_cast<std::int64_t>(std::round(moment.time_since_epoch().count()));
 }
 
 } // namespace
 
 Moment NoticeSchedule::nextStart(const SleepConfig& config, Moment now) {
-    const int start =
-        SleepConfig::minutes(config.start).value_or(*SleepConfig::minutes(SleepConfig{}.start));
     const auto local = LocalTime::at(now);
     if (!local) {
         return now;
     }
     // Local offsets are whole minutes, so the local minute begins where the clock's does.
-    const Moment minuteBegan = std::floor(now / minute) * minute;
-    const int current = local->hour * 60 + local->minute;
-    Moment next = minuteBegan + ((start - current + 1440) % 1440) * minute;
+    const Moment minuteBegan = std::chrono::floor<std::chrono::minutes>(now);
+    constexpr std::chrono::minutes day = std::chrono::days(1);
+    const std::chrono::minutes ahead = (config.startMinute() - local->minuteOfDay() + day) % day;
+    Moment next = minuteBegan + ahead;
     if (next <= now) {
-        next += 1440 * minute;
+        next += day;
     }
     return next;
 }
@@ -60,8 +57,8 @@ std::optional<Notice> NoticeSchedule::at(const NoticeState& state) {
     const SleepConfig& config = state.config;
     const Moment now = state.now;
 
-    if (now < state.grace.until && config.graceMinutes > 1) {
-        const Moment end = state.grace.until;
+    if (now < state.graceUntil && config.graceMinutes > 1) {
+        const Moment end = state.graceUntil;
         const bool previewing = state.permanentPreview || end < state.previewUntil;
         // The overlay comes back at the end only where the window (or a preview) still holds.
         if (end - now <= minute && (previewing || config.contains(end))) {
@@ -73,10 +70,10 @@ std::optional<Notice> NoticeSchedule::at(const NoticeState& state) {
 
     const Moment start = nextStart(config, now);
     // Not when the window is empty, nor when a grace period still covers its start.
-    if (!state.grace.isBlocking(config, start, false)) {
+    if (start < state.graceUntil || !config.contains(start)) {
         return std::nullopt;
     }
-    const double left = start - now;
+    const Seconds left = start - now;
     const std::string body = "At " + clockText(start) + " the screens will be covered until " +
                              config.end + ". " + wayPast(config);
     if (left <= minute) {
@@ -101,10 +98,10 @@ std::string NoticeSchedule::tooltip(const NoticeState& state, bool blocking) {
         const bool previewing = state.permanentPreview || state.now < state.previewUntil;
         return previewing && !state.config.contains(state.now) ? "Preview" : "Bedtime now";
     }
-    if (state.now < state.grace.until) {
-        return "Grace until " + clockText(state.grace.until);
+    if (state.now < state.graceUntil) {
+        return "Grace until " + clockText(state.graceUntil);
     }
-    return "Bedtime " + state.config.start + "\u2013" + state.config.end;
+    return "Bedtime " + state.config.windowText();
 }
 
 } // namespace vesperlock

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/GraceState.h"
 #include "core/Moment.h"
 #include "core/SleepConfig.h"
 
@@ -33,12 +32,13 @@ struct Notice {
 // What the controller knows at a moment, all the schedule looks at.
 struct NoticeState {
     SleepConfig config;
-    GraceState grace;
+    // When the grace period ends, on the wall clock.
+    Moment graceUntil = distantPast;
     bool enabled = true;
     // The preview of VESPERLOCK_PREVIEW, or a menu preview that is still on at `now`.
     bool permanentPreview = false;
     Moment previewUntil = distantPast;
-    Moment now = 0;
+    Moment now{};
 };
 
 // Which warning applies when, decided from the state alone: the tick asks at every run and posts

@@ -7,14 +7,14 @@
 namespace vesperlock {
 
 Moment SystemClock::now() const {
-    const auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
-    return std::chrono::duration<double>(sinceEpoch).count();
+    return std::chrono::time_point_cast<Seconds>(std::chrono::system_clock::now());
 }
 
-double SystemClock::elapsed() const {
+Elapsed SystemClock::elapsed() const {
     timespec time{};
     ::clock_gettime(CLOCK_BOOTTIME, &time);
-    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) / 1e9;
+    return Elapsed(
+        Seconds(static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) / 1e9));
 }
 
 void SystemClock::every(std::chrono::milliseconds interval, QObject* context,

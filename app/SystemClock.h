@@ -8,7 +8,7 @@ namespace vesperlock {
 class SystemClock : public platform::Clock {
 public:
     Moment now() const override;
-    double elapsed() const override;
+    Elapsed elapsed() const override;
     void every(std::chrono::milliseconds interval, QObject* context,
                std::function<void()> action) override;
     void after(std::chrono::milliseconds delay, QObject* context,

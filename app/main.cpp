@@ -54,19 +54,13 @@ int main(int argc, char** argv) {
         Qt::QueuedConnection);
 
     // One running instance per user and configuration file: a later start opens the running
-    // one's settings window (unless the overlay is up) and ends. Self-verification runs beside it.
+    // one's settings window and ends. Self-verification runs beside it.
     std::optional<SingleInstance> instance;
     if (!delegate.verify()) {
         if (const auto socket = SingleInstance::socketPath(
                 AppDelegate::configURL(), ProcessSetup::environment("XDG_RUNTIME_DIR"))) {
             instance.emplace(*socket);
-            // While the overlay is up it alone takes the keyboard: a settings window opened
-            // beneath it would take the keys meant for the code field.
-            const auto showSettings = [&delegate] {
-                if (delegate.overlay().windows().empty()) {
-                    delegate.showSettings();
-                }
-            };
+            const auto showSettings = [&delegate] { delegate.showSettings(); };
             if (instance->claim(showSettings) == SingleInstance::Claim::HandedOver) {
                 return 0;
             }

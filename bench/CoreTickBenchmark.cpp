@@ -57,11 +57,13 @@ void BM_LoadAndDecide(benchmark::State& state) {
     TypicalFile file;
     const auto path = file.path();
     const GraceState grace;
-    double now = 1704067200.0;
+    vesperlock::Instant now{vesperlock::Moment(vesperlock::Seconds(1704067200.0)),
+                            vesperlock::Elapsed(vesperlock::Seconds(1000.0))};
     for (auto _ : state) {
         const auto config = SleepConfig::load(path);
         benchmark::DoNotOptimize(grace.isBlocking(config, now, false));
-        now += 1.0;
+        now.wall += vesperlock::Seconds(1);
+        now.elapsed += vesperlock::Seconds(1);
     }
 }
 BENCHMARK(BM_LoadAndDecide);
@@ -69,10 +71,12 @@ BENCHMARK(BM_LoadAndDecide);
 void BM_IsBlocking(benchmark::State& state) {
     const SleepConfig config;
     const GraceState grace;
-    double now = 1704067200.0;
+    vesperlock::Instant now{vesperlock::Moment(vesperlock::Seconds(1704067200.0)),
+                            vesperlock::Elapsed(vesperlock::Seconds(1000.0))};
     for (auto _ : state) {
         benchmark::DoNotOptimize(grace.isBlocking(config, now, false));
-        now += 1.0;
+        now.wall += vesperlock::Seconds(1);
+        now.elapsed += vesperlock::Seconds(1);
     }
 }
 BENCHMARK(BM_IsBlocking);

@@ -1,20 +1,29 @@
 #include "core/GraceState.h"
 
+#include <limits>
+
 namespace vesperlock {
 
-bool GraceState::unlock(std::string_view code, const SleepConfig& config, Moment now) {
-    if (!config.accepts(code)) {
-        return false;
+std::chrono::seconds GraceState::length(std::int64_t minutes) {
+    std::int64_t seconds = 0;
+    if (__builtin_mul_overflow(minutes, std::int64_t{60}, &seconds)) {
+        seconds = minutes > 0 ? std::numeric_limits<std::int64_t>::max()
+                              : std::numeric_limits<std::int64_t>::min();
     }
-    until = now + static_cast<double>(config.graceMinutes) * 60.0;
-    return true;
+    return std::chrono::seconds(seconds);
 }
 
-bool GraceState::isBlocking(const SleepConfig& config, Moment now, bool preview) const {
-    if (now < until) {
+std::chrono::seconds GraceState::unlock(const SleepConfig& config, Elapsed now) {
+    const std::chrono::seconds seconds = length(config.graceMinutes);
+    until = now + Seconds(seconds);
+    return seconds;
+}
+
+bool GraceState::isBlocking(const SleepConfig& config, Instant now, bool preview) const {
+    if (isOpen(now.elapsed)) {
         return false;
     }
-    return preview || config.contains(now);
+    return preview || config.contains(now.wall);
 }
 
 } // namespace vesperlock

@@ -7,13 +7,14 @@
 namespace vesperlock {
 
 std::optional<LocalTime> LocalTime::at(Moment moment) {
+    const double sinceEpoch = moment.time_since_epoch().count();
     // time_t is 64-bit here; the bounds keep the conversion defined.
     constexpr double limit = 9.2e18;
-    if (!std::isfinite(moment) || moment < -limit || moment > limit) {
+    if (!std::isfinite(sinceEpoch) || sinceEpoch < -limit || sinceEpoch > limit) {
         return std::nullopt;
     }
     // Floor so that a fraction before the epoch still belongs to the earlier second.
-    const auto seconds = static_cast<std::time_t>(std::floor(moment));
+    const auto seconds = static_cast<std::time_t>(std::floor(sinceEpoch));
     // localtime_r alone may keep a zone read earlier; tzset picks up a changed TZ.
     tzset();
     std::tm parts{};

@@ -2,6 +2,7 @@
 
 #include "core/Moment.h"
 
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -15,6 +16,7 @@ struct LocalTime {
     // Uses the C library's local time, so TZ and the system zone apply at every call.
     // Absent for a moment that is no clock reading (not finite, or beyond the calendar's range).
     static std::optional<LocalTime> at(Moment moment);
+    std::chrono::minutes minuteOfDay() const { return std::chrono::minutes(hour * 60 + minute); }
     // "HH:mm", as the overlay's clock and the notices show it.
     std::string text() const;
 };

@@ -19,8 +19,8 @@ namespace {
 
 using Json = nlohmann::json;
 
-constexpr int defaultStartMinute = 23 * 60 + 30;
-constexpr int defaultEndMinute = 8 * 60;
+constexpr std::chrono::minutes defaultStartMinute{23 * 60 + 30};
+constexpr std::chrono::minutes defaultEndMinute{8 * 60};
 
 bool isAsciiDigit(char c) {
     return c >= '0' && c <= '9';
@@ -132,7 +132,7 @@ bool keepShallow(int depth, Json::parse_event_t event, Json&) {
 
 } // namespace
 
-std::optional<int> SleepConfig::minutes(std::string_view text) {
+std::optional<std::chrono::minutes> SleepConfig::minutes(std::string_view text) {
     std::string_view pieces[2];
     std::size_t count = 0;
     std::size_t begin = 0;
@@ -157,21 +157,33 @@ std::optional<int> SleepConfig::minutes(std::string_view text) {
     if (!minute || *hour < 0 || *hour > 23 || *minute < 0 || *minute > 59) {
         return std::nullopt;
     }
-    return static_cast<int>(*hour * 60 + *minute);
+    return std::chrono::minutes(*hour * 60 + *minute);
 }
 
-bool SleepConfig::contains(int minute) const {
-    const int first = minutes(start).value_or(defaultStartMinute);
-    const int last = minutes(end).value_or(defaultEndMinute);
+std::chrono::minutes SleepConfig::startMinute() const {
+    return minutes(start).value_or(defaultStartMinute);
+}
+
+std::chrono::minutes SleepConfig::endMinute() const {
+    return minutes(end).value_or(defaultEndMinute);
+}
+
+bool SleepConfig::contains(std::chrono::minutes minuteOfDay) const {
+    const std::chrono::minutes first = startMinute();
+    const std::chrono::minutes last = endMinute();
     if (last >= first) {
-        return first <= minute && minute < last;
+        return first <= minuteOfDay && minuteOfDay < last;
     }
-    return minute >= first || minute < last;
+    return minuteOfDay >= first || minuteOfDay < last;
 }
 
 bool SleepConfig::contains(Moment moment) const {
     const auto local = LocalTime::at(moment);
-    return local && contains(local->hour * 60 + local->minute);
+    return local && contains(local->minuteOfDay());
+}
+
+std::string SleepConfig::windowText() const {
+    return start + "\u2013" + end;
 }
 
 bool SleepConfig::isValid() const {

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -23,15 +24,20 @@ struct SleepConfig {
     std::string passcodeSHA256;
 
     // Minute of the day (0 to 1439) of a time written "H:m"; absent when the text is no time.
-    static std::optional<int> minutes(std::string_view text);
+    static std::optional<std::chrono::minutes> minutes(std::string_view text);
+    // The window's bounds as minutes of the day; a time that does not parse falls back to the
+    // default bound for its side.
+    std::chrono::minutes startMinute() const;
+    std::chrono::minutes endMinute() const;
 
     // Whether a minute of the day lies in the half-open window [start, end), which crosses
-    // midnight when end is earlier than start. A time that does not parse falls back to the
-    // default bound for its side.
-    bool contains(int minute) const;
+    // midnight when end is earlier than start.
+    bool contains(std::chrono::minutes minuteOfDay) const;
     // The same test for the local hour and minute of a moment; false for a moment that has no
     // local time.
     bool contains(Moment moment) const;
+    // "23:30–08:00", as the tray shows the window.
+    std::string windowText() const;
 
     // True when the record may be saved: both times parse, graceMinutes >= 1, message not empty.
     bool isValid() const;

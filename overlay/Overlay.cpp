@@ -6,12 +6,12 @@
 #include "overlay/CodeField.h"
 #include "overlay/OverlayLog.h"
 #include "overlay/OverlayWindow.h"
+#include "platform/QuitKey.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QFontMetrics>
 #include <QGuiApplication>
-#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScopeGuard>
@@ -24,6 +24,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <utility>
 
 namespace vesperlock {
 
@@ -34,12 +35,12 @@ namespace {
 constexpr int refocusDelayMs = 100;
 constexpr int retryDelayMs = 500;
 // The overlay is rebuilt at most this often, however often the screens change.
-constexpr double rebuildGap = 1.0;
+constexpr Seconds rebuildGap{1.0};
 // A window put back that is still not over its screen this soon after is one the window system
 // will not let match: it is tried again after a wait that doubles each time, up to the longest.
-constexpr double restoreSettleTime = 2.0;
-constexpr double firstRestoreWait = 1.0;
-constexpr double longestRestoreWait = 60.0;
+constexpr Seconds restoreSettleTime{2.0};
+constexpr Seconds firstRestoreWait{1.0};
+constexpr Seconds longestRestoreWait{60.0};
 // What the content keeps free around itself when it has to shrink to fit its screen.
 constexpr int fitMargin = 8;
 
@@ -149,7 +150,10 @@ std::vector<QScreen*> screensPrimaryFirst() {
 
 } // namespace
 
-Overlay::Overlay(const platform::Clock& clock, QObject* parent) : QObject(parent), clock_(clock) {
+Overlay::Overlay(const platform::Clock& clock, QObject* parent)
+    : QObject(parent), clock_(clock), holdTimer_(new QTimer(this)) {
+    holdTimer_->setSingleShot(true);
+    connect(holdTimer_, &QTimer::timeout, this, &Overlay::hold);
     connect(qApp, &QGuiApplication::focusWindowChanged, this, &Overlay::focusWindowChanged);
     connect(qApp, &QGuiApplication::applicationStateChanged, this,
             &Overlay::applicationStateChanged);
@@ -186,7 +190,6 @@ void Overlay::show() {
         return;
     }
     closeModalDialogs();
-    rebuildWanted_ = false;
     builtAt_ = clock_.elapsed();
     const std::vector<QScreen*> screens = screensPrimaryFirst();
     qCInfo(lcOverlay) << "showing on" << screens.size() << "screens";
@@ -202,16 +205,8 @@ void Overlay::show() {
 OverlayWindow* Overlay::makeWindow(QScreen* screen, bool primary) {
     auto* window = new OverlayWindow(screen);
     connect(window, &OverlayWindow::quitRequested, this, &Overlay::quitRequested);
-    connect(window, &OverlayWindow::displaced, this, [this] {
-        // Once the window system has finished with the window: put it back right after.
-        if (!restorePending_) {
-            restorePending_ = true;
-            QTimer::singleShot(0, this, [this] {
-                restorePending_ = false;
-                restoreDisplaced();
-            });
-        }
-    });
+    // Once the window system has finished with the window: put it back right after.
+    connect(window, &OverlayWindow::displaced, this, [this] { requestHold(0); });
     if (primary) {
         addContent(window->dimming(),
                    screen != nullptr ? screen->geometry().size() : window->size());
@@ -234,13 +229,13 @@ void Overlay::addContent(QWidget* area, QSize room) {
     hintLabel_ = makeLabel(hintFor(config), QFont(), white(0.5));
     field_ = new CodeField;
     field_->setPlaceholderText(QStringLiteral("Unlock code"));
+    // A password field has no label beside it: screen readers announce this name.
+    field_->setAccessibleName(QStringLiteral("Unlock code"));
     field_->setAlignment(Qt::AlignCenter);
-    field_->setAttribute(Qt::WA_MacShowFocusRect, false);
     connect(field_, &QLineEdit::returnPressed, this, &Overlay::submit);
-    // The key as this platform names it: Ctrl+Q here, ⌘Q on a Mac.
-    const QString quitKey = QKeySequence(Qt::CTRL | Qt::Key_Q).toString(QKeySequence::NativeText);
-    quitHintLabel_ = makeLabel(QStringLiteral("Stuck? Press %1 to quit Vesperlock").arg(quitKey),
-                               QFont(), white(0.3));
+    quitHintLabel_ = makeLabel(
+        QStringLiteral("Stuck? Press %1 to quit Vesperlock").arg(platform::QuitKey::text()),
+        QFont(), white(0.3));
 
     QWidget* const rows[] = {clockLabel_, messageLabel_, hintLabel_, field_, quitHintLabel_};
     for (std::size_t i = 0; i < std::size(rows); ++i) {
@@ -360,6 +355,9 @@ void Overlay::hide() {
     column_ = nullptr;
     gaps_ = {};
     restores_.clear();
+    holdTimer_->stop();
+    takeFocusBack_ = false;
+    keyboardWanted_ = false;
     emit hidden();
 }
 
@@ -382,50 +380,59 @@ void Overlay::screensChanged() {
     }
     qCInfo(lcOverlay) << "the screens changed";
     // Later, once Qt has settled the new set of screens (a removed screen's window moves first).
-    // One change often comes as several signals, and the tick may have rebuilt for it meanwhile:
-    // windows built since the change cover it.
-    const double changedAt = clock_.elapsed();
-    QTimer::singleShot(0, this, [this, changedAt] {
-        if (!windows_.empty() && builtAt_ < changedAt) {
-            rebuild();
-        }
-    });
+    // One change often comes as several signals: windows built since the last of them cover it.
+    screensChangedAt_ = clock_.elapsed();
+    requestHold(0);
 }
 
-void Overlay::rebuild() {
-    // Screens that keep changing (or a window that keeps failing to match) must not make the
-    // overlay rebuild on every signal or tick: one rebuild once the gap is over covers them all.
-    const double now = clock_.elapsed();
-    if (now - lastRebuild_ < rebuildGap) {
-        if (!rebuildWanted_) {
-            qCInfo(lcOverlay) << "rebuilt less than a second ago: again once the second is up";
-            // Once the gap is over, or at the next tick, whichever comes first.
-            const auto wait =
-                static_cast<int>(std::ceil((rebuildGap - (now - lastRebuild_)) * 1000));
-            QTimer::singleShot(wait, this, [this] {
-                if (rebuildWanted_ && !windows_.empty()) {
-                    rebuild();
-                }
-            });
-        }
-        rebuildWanted_ = true;
-        return;
+void Overlay::requestHold(int delayMs) {
+    if (!holdTimer_->isActive() || holdTimer_->remainingTime() > delayMs) {
+        holdTimer_->start(delayMs);
     }
-    rebuildWanted_ = false;
-    lastRebuild_ = now;
-    hide();
-    show();
 }
 
-void Overlay::restoreDisplaced() {
+void Overlay::hold() {
     if (windows_.empty()) {
         return;
     }
-    if (rebuildWanted_ || !matchesScreens()) {
+    if (builtAt_ < screensChangedAt_ || !matchesScreens()) {
         rebuild();
         return;
     }
-    const double now = clock_.elapsed();
+    bool wantKeyboard = restoreDisplaced() || std::exchange(keyboardWanted_, false);
+    if (takeFocusBack_) {
+        if (QGuiApplication::applicationState() == Qt::ApplicationActive) {
+            takeFocusBack_ = false;
+        } else {
+            // The window manager may refuse once: ask again until the focus is back. An open
+            // menu (the tray's) keeps it meanwhile.
+            wantKeyboard = wantKeyboard || QApplication::activePopupWidget() == nullptr;
+            requestHold(retryDelayMs);
+        }
+    }
+    if (wantKeyboard) {
+        takeKeyboard();
+    }
+}
+
+bool Overlay::rebuild() {
+    // Screens that keep changing (or a window that keeps failing to match) must not make the
+    // overlay rebuild on every signal or tick: one rebuild once the gap is over covers them all.
+    const Elapsed now = clock_.elapsed();
+    if (now - lastRebuild_ < rebuildGap) {
+        qCInfo(lcOverlay) << "rebuilt less than a second ago: again once the second is up";
+        requestHold(
+            static_cast<int>(std::ceil((rebuildGap - (now - lastRebuild_)).count() * 1000)));
+        return false;
+    }
+    lastRebuild_ = now;
+    hide();
+    show();
+    return true;
+}
+
+bool Overlay::restoreDisplaced() {
+    const Elapsed now = clock_.elapsed();
     restores_.resize(windows_.size());
     bool restored = false;
     for (std::size_t i = 0; i < windows_.size(); ++i) {
@@ -434,7 +441,7 @@ void Overlay::restoreDisplaced() {
         if (window.covers()) {
             // Back over its screen for good: the next displacement is put back at once.
             if (now - last.at >= restoreSettleTime) {
-                last.wait = 0;
+                last.wait = Seconds(0);
             }
             continue;
         }
@@ -450,9 +457,9 @@ void Overlay::restoreDisplaced() {
             }
             last.wait = std::min(longestRestoreWait, std::max(firstRestoreWait, 2 * last.wait));
             qCInfo(lcOverlay) << "window" << i << "is held away from its screen at"
-                              << window.geometry() << ": next try in" << last.wait << "s";
+                              << window.geometry() << ": next try in" << last.wait.count() << "s";
         } else {
-            last.wait = 0;
+            last.wait = Seconds(0);
         }
         qCInfo(lcOverlay) << "putting window" << i << "back over its screen:"
                           << (window.isMinimized()  ? "minimised"
@@ -463,9 +470,7 @@ void Overlay::restoreDisplaced() {
         window.restore(i == 0);
         restored = true;
     }
-    if (restored) {
-        takeKeyboard();
-    }
+    return restored;
 }
 
 void Overlay::closeModalDialogs() {
@@ -483,7 +488,6 @@ void Overlay::closeModalDialogs() {
 }
 
 void Overlay::refreshClock() {
-    restoreDisplaced();
     if (clockLabel_ != nullptr) {
         const QString text = clockText();
         if (!text.isEmpty()) {
@@ -545,7 +549,8 @@ void Overlay::focusWindowChanged(QWindow* window) {
         window->type() == Qt::Popup || window->modality() != Qt::NonModal) {
         return;
     }
-    QTimer::singleShot(0, this, &Overlay::takeKeyboard);
+    keyboardWanted_ = true;
+    requestHold(0);
 }
 
 void Overlay::applicationStateChanged(Qt::ApplicationState state) {
@@ -553,18 +558,8 @@ void Overlay::applicationStateChanged(Qt::ApplicationState state) {
         return;
     }
     // Another application took the focus while the screens are shielded: take it back.
-    QTimer::singleShot(refocusDelayMs, this, [this] {
-        if (windows_.empty() || QGuiApplication::applicationState() == Qt::ApplicationActive) {
-            return;
-        }
-        if (!QApplication::activePopupWidget()) {
-            takeKeyboard();
-        }
-        // The window manager may refuse once; ask again until the focus is back.
-        QTimer::singleShot(retryDelayMs, this, [this] {
-            applicationStateChanged(QGuiApplication::applicationState());
-        });
-    });
+    takeFocusBack_ = true;
+    requestHold(refocusDelayMs);
 }
 
 } // namespace vesperlock

@@ -14,6 +14,7 @@ class QLabel;
 class QLineEdit;
 class QScreen;
 class QSpacerItem;
+class QTimer;
 class QVBoxLayout;
 class QWidget;
 class QWindow;
@@ -48,10 +49,14 @@ public:
     void show();
     // Removes every window and prints "OVERLAY hidden", shown or not.
     void hide();
-    // Sets the clock to the local time and gives the code field its window's focus back. Puts
-    // back any window someone else closed, minimised, moved or unmapped, and rebuilds the overlay
-    // when the screens changed.
+    // Sets the clock to the local time and gives the code field its window's focus back.
     void refreshClock();
+    // Keeps the screens held: rebuilds for a changed set of screens (at most once a second), puts
+    // back any window someone else closed, minimised, moved or unmapped (waiting longer each time
+    // where the window system keeps one elsewhere) and takes the keyboard back when another
+    // window or application took it. The tick calls it; the window system's signals ask for it
+    // through one timer, so a burst of them makes one run.
+    void hold();
     // Raises the first window, activates it and puts the keyboard into the code field.
     void takeKeyboard();
 
@@ -72,9 +77,13 @@ private:
     // Whether the windows still stand for the screens attached, one each, primary first.
     bool matchesScreens() const;
     void screensChanged();
-    // Hides and shows again for the screens attached now, printing the lines of both.
-    void rebuild();
-    void restoreDisplaced();
+    // Runs hold() within `delayMs`; a request made while an earlier run is pending joins it.
+    void requestHold(int delayMs);
+    // Hides and shows again for the screens attached now, printing the lines of both; false when
+    // the last rebuild was too recent (hold() is then asked for once the gap is over).
+    bool rebuild();
+    // Whether a window was put back.
+    bool restoreDisplaced();
     void closeModalDialogs();
     // The content in `area`, sized to fit a screen of `room`.
     void addContent(QWidget* area, QSize room);
@@ -98,16 +107,22 @@ private:
     QLabel* quitHintLabel_ = nullptr;
     QVBoxLayout* column_ = nullptr;
     std::array<QSpacerItem*, 4> gaps_ = {};
-    bool restorePending_ = false;
-    // On the elapsed-time clock: when the overlay was last rebuilt, and whether a rebuild waits.
-    double lastRebuild_ = -1e300;
-    // On the elapsed-time clock: when the windows up now were made.
-    double builtAt_ = -1e300;
-    bool rebuildWanted_ = false;
+
+    // The hold on the screens, on the elapsed-time clock.
+    QTimer* holdTimer_ = nullptr;
+    // When the overlay was last rebuilt, when the windows up now were made, and when the screens
+    // last changed.
+    Elapsed lastRebuild_ = elapsedDistantPast;
+    Elapsed builtAt_ = elapsedDistantPast;
+    Elapsed screensChangedAt_ = elapsedDistantPast;
+    // Another application has the focus: take it back until it comes.
+    bool takeFocusBack_ = false;
+    // One of the application's other windows became active.
+    bool keyboardWanted_ = false;
     // Per window: when it was last put back, and how long to wait before trying again.
     struct Restore {
-        double at = -1e300;
-        double wait = 0;
+        Elapsed at = elapsedDistantPast;
+        Seconds wait{0};
     };
     std::vector<Restore> restores_;
 };

@@ -20,7 +20,9 @@ public:
     virtual Moment now() const = 0;
     // Seconds elapsed since some fixed start, suspend included, whatever the wall clock does:
     // what grace periods and previews are measured on.
-    virtual double elapsed() const = 0;
+    virtual Elapsed elapsed() const = 0;
+    // Both, read together.
+    Instant instant() const { return Instant{now(), elapsed()}; }
     // Calls `action` every `interval` until `context` is destroyed.
     virtual void every(std::chrono::milliseconds interval, QObject* context,
                        std::function<void()> action) = 0;

@@ -5,13 +5,11 @@
 
 namespace vesperlock {
 
-using Status = platform::LoginItem::Status;
-
 SettingsView::SettingsView(std::function<std::filesystem::path()> configLocation,
                            platform::LoginItem& loginItem, FileChooser chooseFile)
     : configLocation_(std::move(configLocation)), loginItem_(loginItem),
       chooseFile_(std::move(chooseFile)), config_(SleepConfig::load(configLocation_())),
-      login_(loginItem_.status() == Status::Enabled) {}
+      login_(loginItem_.isEnabled()) {}
 
 bool SettingsView::canSave() const {
     return config_.isValid();
@@ -63,12 +61,12 @@ void SettingsView::setLogin(bool on) {
     // The user's change, then at most one run for a corrected value: a platform that keeps
     // failing and reporting the opposite state cannot bounce the switch forever.
     for (int run = 0; run < 2; ++run) {
-        auto error = login_ ? loginItem_.registerItem() : loginItem_.unregisterItem();
+        auto error = loginItem_.setEnabled(login_);
         if (!error) {
             return;
         }
         notice_ = std::move(error->description);
-        const bool reported = loginItem_.status() == Status::Enabled;
+        const bool reported = loginItem_.isEnabled();
         if (reported == login_) {
             return;
         }

@@ -17,7 +17,7 @@ namespace vesperlock::platform {
 
 void WindowShield::prepare(QWidget& window) {
     x11::X11WindowState::leaveShowingDesktop();
-    x11::X11WindowState::setUnmappedState(window);
+    x11::X11WindowState::setEveryDesktopNoTaskbar(window);
 }
 
 QWidget* WindowShield::makeBackdrop(QWidget* parent) {

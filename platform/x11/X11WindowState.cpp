@@ -38,7 +38,7 @@ xcb_connection_t* connection() {
 }
 } // namespace
 
-void X11WindowState::setUnmappedState(QWidget& window) {
+void X11WindowState::setEveryDesktopNoTaskbar(QWidget& window) {
     xcb_connection_t* c = connection();
     if (!c) {
         return;

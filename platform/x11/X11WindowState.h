@@ -12,7 +12,7 @@ class X11WindowState {
 public:
     // _NET_WM_STATE_STICKY and _NET_WM_DESKTOP 0xFFFFFFFF: shown on every desktop.
     // _NET_WM_STATE_SKIP_TASKBAR and _NET_WM_STATE_SKIP_PAGER: no taskbar, pager or switcher entry.
-    static void setUnmappedState(QWidget& window);
+    static void setEveryDesktopNoTaskbar(QWidget& window);
     // Ends the window manager's "show desktop" mode (_NET_SHOWING_DESKTOP), in which it keeps
     // every window hidden, the overlay's too.
     static void leaveShowingDesktop();

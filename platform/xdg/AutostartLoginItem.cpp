@@ -143,17 +143,17 @@ std::string AutostartLoginItem::execValue(const std::filesystem::path& executabl
     return value;
 }
 
-AutostartLoginItem::Status AutostartLoginItem::status() const {
+bool AutostartLoginItem::isEnabled() const {
     if (!entry_.is_absolute()) {
-        return Status::NotRegistered;
+        return false;
     }
     struct stat info {};
     if (::stat(entry_.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        return Status::NotRegistered;
+        return false;
     }
     std::ifstream in(entry_);
     if (!in) {
-        return Status::NotRegistered;
+        return false;
     }
     bool inMainGroup = false;
     bool hidden = false;
@@ -181,10 +181,14 @@ AutostartLoginItem::Status AutostartLoginItem::status() const {
             gnomeDisabled = value == "false";
         }
     }
-    return hidden || gnomeDisabled ? Status::NotRegistered : Status::Enabled;
+    return !hidden && !gnomeDisabled;
 }
 
-std::optional<Error> AutostartLoginItem::registerItem() {
+std::optional<Error> AutostartLoginItem::setEnabled(bool enabled) {
+    return enabled ? writeEntry() : removeEntry();
+}
+
+std::optional<Error> AutostartLoginItem::writeEntry() {
     if (!entry_.is_absolute()) {
         // Written relative to wherever the program was started, the entry would start nothing.
         return Error{"Launch at login needs your configuration folder, and none was found: "
@@ -215,7 +219,7 @@ std::optional<Error> AutostartLoginItem::registerItem() {
     return std::nullopt;
 }
 
-std::optional<Error> AutostartLoginItem::unregisterItem() {
+std::optional<Error> AutostartLoginItem::removeEntry() {
     if (!entry_.is_absolute()) {
         return std::nullopt;
     }

@@ -10,8 +10,8 @@
 
 namespace vesperlock::platform::xdg {
 
-// The user's freedesktop autostart entry, <configHome>/autostart/vesperlock.desktop, standing for
-// the login item: registered while the file exists and is not hidden.
+// Starting at login as the user's freedesktop autostart entry,
+// <configHome>/autostart/vesperlock.desktop: enabled while the file exists and is not hidden.
 class AutostartLoginItem : public LoginItem {
 public:
     // configHome: the user's configuration folder (see configHome below); executable: the absolute
@@ -28,11 +28,13 @@ public:
 
     const std::filesystem::path& entryPath() const { return entry_; }
 
-    Status status() const override;
-    std::optional<Error> registerItem() override;
-    std::optional<Error> unregisterItem() override;
+    bool isEnabled() const override;
+    std::optional<Error> setEnabled(bool enabled) override;
 
 private:
+    std::optional<Error> writeEntry();
+    std::optional<Error> removeEntry();
+
     std::filesystem::path entry_;
     std::filesystem::path executable_;
 };

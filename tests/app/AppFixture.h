@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/AppDelegate.h"
+#include "app/SelfCheck.h"
+#include "app/Tray.h"
 #include "core/LocalTime.h"
 #include "core/SleepConfig.h"
 #include "overlay/OverlayWindow.h"
@@ -27,15 +29,19 @@
 
 namespace vesperlock::test {
 
+using namespace std::chrono_literals;
+
 // A controller on the offscreen desktop's two screens, in virtual time, with its configuration
 // in a fresh temporary folder, local time pinned to UTC and its output captured.
 class AppFixture : public ::testing::Test {
 protected:
     // 2024-01-15 00:00:00 UTC.
-    static constexpr double midnight = 1705276800.0;
+    static constexpr Moment midnight{Seconds(1705276800.0)};
     static constexpr std::string_view code = "sleep-well";
 
-    static double at(int hour, int minute) { return midnight + hour * 3600.0 + minute * 60.0; }
+    static Moment at(int hour, int minute) {
+        return midnight + std::chrono::hours(hour) + std::chrono::minutes(minute);
+    }
 
     AppFixture() {
         environment.set("TZ", "UTC");
@@ -72,23 +78,22 @@ protected:
     }
 
     bool overlayShown() const { return !delegate->overlay().windows().empty(); }
-    QList<QAction*> items() const {
-        return delegate->menu() ? delegate->menu()->actions() : QList<QAction*>();
-    }
+    QList<QAction*> items() const { return delegate->tray()->menu()->actions(); }
     // An item's title as the user reads it (an ampersand is doubled in the action's text).
     static std::string title(const QAction* action) {
         return action->text().replace(QStringLiteral("&&"), QStringLiteral("&")).toStdString();
     }
-    std::string firstTitle() const { return items().isEmpty() ? "" : title(items().front()); }
-    // Chooses the menu item titled `wanted`; false when there is none.
-    bool choose(const std::string& wanted) {
-        for (QAction* action : items()) {
-            if (title(action) == wanted) {
-                action->trigger();
-                return true;
-            }
+    // The pause item's title.
+    std::string toggleTitle() const { return title(delegate->tray()->action("toggle")); }
+    // Chooses the menu item named `name` ("toggle", "preview", "settings", "quit"); false when
+    // there is none.
+    bool choose(const char* name) {
+        QAction* action = delegate->tray()->action(QString::fromUtf8(name));
+        if (action == nullptr) {
+            return false;
         }
-        return false;
+        action->trigger();
+        return true;
     }
     // Types into the overlay's code field and presses Return, as the user does.
     void enterCode(std::string_view typed) {

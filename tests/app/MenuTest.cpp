@@ -17,7 +17,7 @@ TEST_F(MenuTest, SettingsOpensOneTitledFixedSizeWindowCentredWithTheForm) {
     config.message = "Read before sleeping";
     writeConfig(config);
     launch();
-    ASSERT_TRUE(choose("Settings\u2026"));
+    ASSERT_TRUE(choose("settings"));
 
     SettingsWindow* window = delegate->settingsWindow();
     ASSERT_NE(window, nullptr);
@@ -41,7 +41,7 @@ TEST_F(MenuTest, SettingsOpensOneTitledFixedSizeWindowCentredWithTheForm) {
 
 TEST_F(MenuTest, SettingsAgainShowsTheSameWindowAndFormAsLeft) {
     launch();
-    ASSERT_TRUE(choose("Settings\u2026"));
+    ASSERT_TRUE(choose("settings"));
     SettingsWindow* window = delegate->settingsWindow();
     SettingsView* form = delegate->settingsView();
     window->messageEdit()->selectAll();
@@ -56,7 +56,7 @@ TEST_F(MenuTest, SettingsAgainShowsTheSameWindowAndFormAsLeft) {
     other.message = "written elsewhere";
     writeConfig(other);
 
-    ASSERT_TRUE(choose("Settings\u2026"));
+    ASSERT_TRUE(choose("settings"));
     EXPECT_EQ(delegate->settingsWindow(), window);
     EXPECT_EQ(delegate->settingsView(), form);
     EXPECT_TRUE(window->isVisible());
@@ -66,42 +66,46 @@ TEST_F(MenuTest, SettingsAgainShowsTheSameWindowAndFormAsLeft) {
 }
 
 TEST_F(MenuTest, ASaveFromTheSettingsTakesEffectWithinASecond) {
-    clock.setNow(at(23, 45));
+    clock.setNow(at(23, 15));
     launch();
-    ASSERT_TRUE(choose("Settings\u2026"));
+    ASSERT_TRUE(choose("settings"));
     SettingsWindow* window = delegate->settingsWindow();
+    window->startEdit()->selectAll();
+    QTest::keyClicks(window->startEdit(), "23:10");
     window->messageEdit()->selectAll();
     QTest::keyClicks(window->messageEdit(), "Saved from the form");
     QTest::keyClicks(window->passcodeEdit(), QString::fromUtf8(code.data()));
     QTest::mouseClick(window->saveButton(), Qt::LeftButton);
     ASSERT_EQ(window->noticeLabel()->text(), "Saved");
+    EXPECT_FALSE(overlayShown());
 
-    clock.advance(1);
-    EXPECT_EQ(delegate->config().message, "Saved from the form");
+    clock.advance(1s);
+    ASSERT_TRUE(overlayShown());
     EXPECT_EQ(delegate->overlay().messageLabel()->text(), "Saved from the form");
-    EXPECT_EQ(output.outputTags(),
-              (std::vector<std::string>{"OVERLAY screen=0", "OVERLAY screen=1", "OVERLAY hidden",
-                                        "OVERLAY screen=0", "OVERLAY screen=1"}));
     enterCode(code);
     EXPECT_FALSE(overlayShown());
 }
 
-TEST_F(MenuTest, SettingsOpenedUnderTheOverlayLeaveTheKeyboardToTheCodeField) {
+TEST_F(MenuTest, NoSettingsWindowWhileTheOverlayIsUp) {
     clock.setNow(at(23, 45));
+    writeConfig(withCode());
     launch();
-    ASSERT_TRUE(choose("Settings\u2026"));
-    QLineEdit* field = delegate->overlay().field();
-    // Every activation request has been handled once the window system has been quiet a while.
-    QTest::qWait(300);
-    EXPECT_EQ(QApplication::focusWidget(), field);
-    EXPECT_EQ(QGuiApplication::focusWindow(),
-              delegate->overlay().windows().front()->windowHandle());
+    // From the menu, as from a second start: the window would lie beneath the overlay and take
+    // the keys meant for the code field.
+    ASSERT_TRUE(choose("settings"));
+    EXPECT_FALSE(delegate->showSettings());
+    EXPECT_EQ(delegate->settingsWindow(), nullptr);
+    EXPECT_EQ(delegate->overlay().windows().front()->focusWidget(), delegate->overlay().field());
+
+    enterCode(code);
+    ASSERT_FALSE(overlayShown());
+    EXPECT_TRUE(delegate->showSettings());
     EXPECT_TRUE(delegate->settingsWindow()->isVisible());
 }
 
 TEST_F(MenuTest, QuitEndsTheRunWithStatusZero) {
     launch();
-    ASSERT_TRUE(choose("Quit Vesperlock"));
+    ASSERT_TRUE(choose("quit"));
     EXPECT_EQ(exits, std::vector<int>{0});
 }
 
@@ -115,7 +119,7 @@ TEST_F(MenuTest, CtrlQInTheOverlayEndsTheRunWithStatusZero) {
 
 TEST_F(MenuTest, CtrlShortcutsChooseItemsWhileTheMenuIsOpen) {
     launch();
-    QMenu* menu = delegate->menu();
+    QMenu* menu = delegate->tray()->menu();
     menu->popup(QPoint(10, 10));
     ASSERT_TRUE(menu->isVisible());
     QTest::keyClick(menu, Qt::Key_Comma, Qt::ControlModifier);

@@ -13,7 +13,7 @@ protected:
     std::vector<std::string> posted() const {
         std::vector<std::string> result;
         for (const Notice& notice : delegate->notices()) {
-            const auto local = LocalTime::at(notice.overlayAt);
+            const auto local = LocalTime::at(Moment(std::chrono::seconds(notice.overlayAt)));
             char time[16];
             std::snprintf(time, sizeof time, "%02d:%02d", local->hour, local->minute);
             result.push_back(notice.summary + " @ " + time);
@@ -31,13 +31,13 @@ using Posted = std::vector<std::string>;
 
 TEST_F(NoticeTest, EachNoticeComesOnceAndOnlyWhenTheOverlayWill) {
     struct Step {
-        double at;                    // wall-clock moment to run to
+        Moment at;                    // wall-clock moment to run to
         std::function<void()> action; // then done, if any
         Posted posted;                // all notices so far
     };
     struct Case {
         const char* what;
-        double launch;
+        Moment launch;
         std::function<std::vector<Step>()> steps;
     };
     const Posted none;
@@ -46,9 +46,9 @@ TEST_F(NoticeTest, EachNoticeComesOnceAndOnlyWhenTheOverlayWill) {
     const Case cases[] = {
         {"the window across midnight", at(23, 15),
          [&] {
-             return std::vector<Step>{{at(23, 19) + 59, {}, none},
+             return std::vector<Step>{{at(23, 19) + 59s, {}, none},
                                       {at(23, 20), {}, ten},
-                                      {at(23, 28) + 59, {}, ten},
+                                      {at(23, 28) + 59s, {}, ten},
                                       {at(23, 29), {}, both},
                                       {at(23, 31), {}, both}};
          }},
@@ -61,7 +61,7 @@ TEST_F(NoticeTest, EachNoticeComesOnceAndOnlyWhenTheOverlayWill) {
          [&] {
              return std::vector<Step>{
                  {at(23, 22), [this] { startingAt("23:40"); }, ten},
-                 {at(23, 29) + 30, {}, ten},
+                 {at(23, 29) + 30s, {}, ten},
                  {at(23, 30), {}, {ten[0], "Bedtime in 10 minutes @ 23:40"}},
                  {at(23, 39),
                   {},
@@ -69,7 +69,7 @@ TEST_F(NoticeTest, EachNoticeComesOnceAndOnlyWhenTheOverlayWill) {
          }},
         {"paused", at(23, 15),
          [&] {
-             return std::vector<Step>{{at(23, 16), [this] { choose(firstTitle()); }, none},
+             return std::vector<Step>{{at(23, 16), [this] { choose("toggle"); }, none},
                                       {at(23, 31), {}, none}};
          }},
         {"the clock set on, then back", at(23, 15),
@@ -77,10 +77,11 @@ TEST_F(NoticeTest, EachNoticeComesOnceAndOnlyWhenTheOverlayWill) {
              // Set on into the last minute: only the notice that applies then. Set back: the
              // ten-minute one comes when it applies, the last-minute one is not posted twice.
              const Posted last = {"Bedtime in 1 minute @ 23:30"};
-             return std::vector<Step>{{at(23, 16), [this] { clock.setNow(at(23, 29) + 30); }, last},
-                                      {at(23, 29) + 40, [this] { clock.setNow(at(23, 15)); }, last},
-                                      {at(23, 29) + 1, {}, {last[0], ten[0]}},
-                                      {at(23, 31), {}, {last[0], ten[0]}}};
+             return std::vector<Step>{
+                 {at(23, 16), [this] { clock.setNow(at(23, 29) + 30s); }, last},
+                 {at(23, 29) + 40s, [this] { clock.setNow(at(23, 15)); }, last},
+                 {at(23, 29) + 1s, {}, {last[0], ten[0]}},
+                 {at(23, 31), {}, {last[0], ten[0]}}};
          }},
     };
     for (const Case& c : cases) {
@@ -92,9 +93,10 @@ TEST_F(NoticeTest, EachNoticeComesOnceAndOnlyWhenTheOverlayWill) {
             clock.advanceTo(step.at);
             if (step.action) {
                 step.action();
-                clock.advance(1);
+                clock.advance(1s);
             }
-            EXPECT_EQ(posted(), step.posted) << "at " << step.at - at(23, 0) << " s after 23:00";
+            EXPECT_EQ(posted(), step.posted)
+                << "at " << (step.at - at(23, 0)).count() << " s after 23:00";
         }
         delegate.reset();
     }
@@ -102,19 +104,19 @@ TEST_F(NoticeTest, EachNoticeComesOnceAndOnlyWhenTheOverlayWill) {
 
 TEST_F(NoticeTest, TheEarlyNoticeSaysTheMinutesLeftRoundedUpAndComesOnce) {
     struct Case {
-        double left;   // seconds before the 23:30 start at launch
+        Seconds left;  // before the 23:30 start at launch
         Posted posted; // by 23:31
     };
     const std::string last = "Bedtime in 1 minute @ 23:30";
     const Case cases[] = {
-        {600, {"Bedtime in 10 minutes @ 23:30", last}},
-        {570, {"Bedtime in 10 minutes @ 23:30", last}},
-        {150, {"Bedtime in 3 minutes @ 23:30", last}},
-        {61, {"Bedtime in 2 minutes @ 23:30", last}},
-        {30, {last}},
+        {600s, {"Bedtime in 10 minutes @ 23:30", last}},
+        {570s, {"Bedtime in 10 minutes @ 23:30", last}},
+        {150s, {"Bedtime in 3 minutes @ 23:30", last}},
+        {61s, {"Bedtime in 2 minutes @ 23:30", last}},
+        {30s, {last}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.left << " s left");
+        SCOPED_TRACE(testing::Message() << c.left.count() << " s left");
         writeConfig(withCode());
         clock.setNow(at(23, 30) - c.left);
         launch();
@@ -129,27 +131,29 @@ TEST_F(NoticeTest, TheGraceNoticeComesOnceWhileItsEndJitters) {
     // from each other: here by `offset` at the nth tick after the code.
     struct Case {
         const char* what;
-        std::function<double(int)> offset;
+        std::function<Seconds(int)> offset;
     };
     const Case cases[] = {
-        {"drifting by a microsecond a tick", [](int tick) { return tick * 1e-6; }},
+        {"drifting by a microsecond a tick", [](int tick) { return Seconds(tick * 1e-6); }},
         {"a few milliseconds either side of a rounding boundary",
-         [](int tick) { return tick % 2 == 0 ? 0.004 : -0.004; }},
+         [](int tick) { return Seconds(tick % 2 == 0 ? 0.004 : -0.004); }},
         {"stepped by a fraction of a second in the last minute",
-         [](int tick) { return tick < 270 ? 0.0 : 0.3; }},
+         [](int tick) { return Seconds(tick < 270 ? 0.0 : 0.3); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         writeConfig(withCode()); // five minutes of grace
         clock.setNow(at(23, 45));
-        const double wallMinusElapsed = clock.now() - clock.elapsed();
+        const Seconds wallMinusElapsed =
+            clock.now().time_since_epoch() - clock.elapsed().time_since_epoch();
         launch();
         // Half a second past the tick, so that the end lies on a boundary of whole seconds.
-        clock.advance(0.5);
+        clock.advance(0.5s);
         enterCode(code);
         for (int tick = 1; tick <= 330; ++tick) {
-            clock.setNow(wallMinusElapsed + clock.elapsed() + c.offset(tick));
-            clock.advance(1);
+            clock.setNow(
+                Moment(wallMinusElapsed + clock.elapsed().time_since_epoch() + c.offset(tick)));
+            clock.advance(1s);
         }
         EXPECT_EQ(posted(), Posted{"Grace ends in 1 minute @ 23:50"});
         delegate.reset();
@@ -160,7 +164,7 @@ TEST_F(NoticeTest, AGracePeriodGetsItsOwnNoticeAndSilencesTheStartItCovers) {
     struct Case {
         const char* what;
         std::int64_t graceMinutes;
-        double unlockAt;
+        Moment unlockAt;
         Posted posted; // by 01:00
     };
     const Case cases[] = {
@@ -168,7 +172,7 @@ TEST_F(NoticeTest, AGracePeriodGetsItsOwnNoticeAndSilencesTheStartItCovers) {
         {"spanning the start", 60, at(23, 5), {"Grace ends in 1 minute @ 00:05"}},
         {"one minute long", 1, at(23, 45), {}},
         // From 07:30, thirty minutes end at 08:00, outside the window: nothing comes back.
-        {"ending after the window", 30, at(7, 30) + 86400, {}},
+        {"ending after the window", 30, at(7, 30) + 86400s, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -180,7 +184,7 @@ TEST_F(NoticeTest, AGracePeriodGetsItsOwnNoticeAndSilencesTheStartItCovers) {
         launch();
         enterCode(code);
         environment.unset("VESPERLOCK_PREVIEW");
-        clock.advanceTo(c.unlockAt + 90 * 60);
+        clock.advanceTo(c.unlockAt + 90min);
         EXPECT_EQ(posted(), c.posted);
         delegate.reset();
     }
@@ -200,15 +204,15 @@ TEST_F(NoticeTest, ANoticeSaysWhenTheOverlayComesAndHowToGetPastIt) {
 TEST_F(NoticeTest, TheTrayTooltipSaysTheStateInOneLine) {
     writeConfig(withCode());
     launch(); // noon
-    const auto tooltip = [this] { return delegate->item()->toolTip().toStdString(); };
+    const auto tooltip = [this] { return delegate->tray()->icon()->toolTip().toStdString(); };
     EXPECT_EQ(tooltip(), "Bedtime 23:30\u201308:00");
-    clock.setNow(at(23, 44) + 30);
-    clock.advance(1);
+    clock.setNow(at(23, 44) + 30s);
+    clock.advance(1s);
     EXPECT_EQ(tooltip(), "Bedtime now");
     enterCode(code);
-    clock.advance(1);
+    clock.advance(1s);
     EXPECT_EQ(tooltip(), "Grace until 23:49");
-    ASSERT_TRUE(choose(firstTitle()));
+    ASSERT_TRUE(choose("toggle"));
     EXPECT_EQ(tooltip(), "Paused");
 }
 
@@ -216,7 +220,7 @@ TEST_F(NoticeTest, TheTrayTooltipSaysAPreviewButTheBedtimeWhereItHolds) {
     struct Case {
         const char* what;
         bool permanent; // VESPERLOCK_PREVIEW=1, otherwise the menu's preview
-        double launch;
+        Moment launch;
         const char* during; // the tooltip at once
         const char* later;  // 11 seconds on, when the menu's preview is over
     };
@@ -224,7 +228,8 @@ TEST_F(NoticeTest, TheTrayTooltipSaysAPreviewButTheBedtimeWhereItHolds) {
     const Case cases[] = {
         {"the menu's preview", false, at(12, 0), "Preview", "Bedtime 23:30\u201308:00"},
         {"the menu's preview at bedtime", false, at(23, 45), bedtime, bedtime},
-        {"the menu's preview running into the bedtime", false, at(23, 29) + 55, "Preview", bedtime},
+        {"the menu's preview running into the bedtime", false, at(23, 29) + 55s, "Preview",
+         bedtime},
         {"VESPERLOCK_PREVIEW", true, at(12, 0), "Preview", "Preview"},
         {"VESPERLOCK_PREVIEW at bedtime", true, at(23, 45), bedtime, bedtime},
     };
@@ -235,11 +240,11 @@ TEST_F(NoticeTest, TheTrayTooltipSaysAPreviewButTheBedtimeWhereItHolds) {
         clock.setNow(c.launch);
         launch();
         if (!c.permanent) {
-            ASSERT_TRUE(choose("Preview (10 seconds)"));
+            ASSERT_TRUE(choose("preview"));
         }
-        const auto tooltip = [this] { return delegate->item()->toolTip().toStdString(); };
+        const auto tooltip = [this] { return delegate->tray()->icon()->toolTip().toStdString(); };
         EXPECT_EQ(tooltip(), c.during);
-        clock.advance(11);
+        clock.advance(11s);
         EXPECT_EQ(tooltip(), c.later);
         delegate.reset();
     }

@@ -60,7 +60,7 @@ TEST(OverlayMemoryTest, AHundredShowsAndHidesLeaveNoMoreResidentThanTheFirst) {
     GTEST_SKIP() << "AddressSanitizer holds freed memory back on purpose";
 #endif
     ProcessSetup::tuneAllocator();
-    ManualClock clock{1705362330.0};
+    ManualClock clock{Moment(Seconds(1705362330.0))};
     CapturedOutput output;
     Overlay overlay{clock};
     cycle(overlay);

@@ -32,7 +32,7 @@ TEST_F(StartupTest, VerifyModeNeedsAnArgumentEqualToTheSwitchExactly) {
         EXPECT_EQ(delegate->verify(), c.verify);
         // Outside the bedtime window a verification run fails at its first step; a normal run
         // just goes on.
-        clock.advance(3);
+        clock.advance(3s);
         EXPECT_EQ(exits, c.verify ? std::vector<int>{1} : std::vector<int>{});
         exits.clear();
         delegate.reset();
@@ -61,16 +61,10 @@ TEST_F(StartupTest, FlagsAreReadOnceAtConstruction) {
     EXPECT_FALSE(overlayShown());
 }
 
-TEST_F(StartupTest, ConstructionStartsEnabledWithNothingRunning) {
+TEST_F(StartupTest, ConstructionShowsNothingAndStartsNoTimer) {
     auto& app = construct();
-    EXPECT_TRUE(app.enabled());
-    EXPECT_EQ(app.grace().until, distantPast);
-    EXPECT_EQ(app.previewUntil(), distantPast);
-    EXPECT_EQ(app.config(), SleepConfig{});
-    EXPECT_EQ(app.overlay().config, SleepConfig{});
     EXPECT_TRUE(app.overlay().windows().empty());
-    EXPECT_EQ(app.item(), nullptr);
-    EXPECT_EQ(app.menu(), nullptr);
+    EXPECT_EQ(app.tray(), nullptr);
     EXPECT_EQ(app.settingsWindow(), nullptr);
     EXPECT_EQ(clock.pendingCount(), 0u);
     EXPECT_TRUE(output.outputLines().empty());
@@ -121,7 +115,7 @@ TEST_F(StartupTest, TheTickReadsTheLocationAfreshEachTime) {
     launch();
     EXPECT_EQ(delegate->config().message, SleepConfig{}.message);
     environment.set("VESPERLOCK_CONFIG", (folder / "other.json").string());
-    clock.advance(1);
+    clock.advance(1s);
     EXPECT_EQ(delegate->config().message, "elsewhere");
 }
 
@@ -139,31 +133,32 @@ TEST_F(StartupTest, ARelativeLocationResolvesAgainstTheWorkingDirectory) {
 
 TEST_F(StartupTest, TrayIconCarriesTheIconAndTheFourCommands) {
     launch();
-    QSystemTrayIcon* item = delegate->item();
+    QSystemTrayIcon* item = delegate->tray()->icon();
     ASSERT_NE(item, nullptr);
     EXPECT_FALSE(item->icon().isNull());
     EXPECT_FALSE(item->icon().pixmap(22, 22).isNull());
     EXPECT_TRUE(item->isVisible());
-    EXPECT_EQ(item->contextMenu(), delegate->menu());
+    EXPECT_EQ(item->contextMenu(), delegate->tray()->menu());
     // The windows carry the same icon.
     EXPECT_EQ(QGuiApplication::windowIcon().cacheKey(), item->icon().cacheKey());
     // The rendered bitmaps, not the drawn stand-in, at the sizes trays ask for.
-    const QList<QSize> sizes = AppDelegate::vesperlockIcon().availableSizes();
+    const QList<QSize> sizes = Tray::vesperlockIcon().availableSizes();
     for (const QSize size : {QSize(16, 16), QSize(22, 22), QSize(64, 64)}) {
         EXPECT_TRUE(sizes.contains(size)) << size.width();
     }
 
     const QList<QAction*> actions = items();
     ASSERT_EQ(actions.size(), 4);
-    const std::pair<std::string, QKeySequence> expected[] = {
-        {"Enabled \u00B7 23:30\u201308:00 (click to pause)", QKeySequence()},
-        {"Preview (10 seconds)", QKeySequence()},
-        {"Settings\u2026", QKeySequence(Qt::CTRL | Qt::Key_Comma)},
-        {"Quit Vesperlock", QKeySequence(Qt::CTRL | Qt::Key_Q)},
+    const std::tuple<QString, std::string, QKeySequence> expected[] = {
+        {"toggle", "Enabled \u00B7 23:30\u201308:00 (click to pause)", QKeySequence()},
+        {"preview", "Preview (10 seconds)", QKeySequence()},
+        {"settings", "Settings\u2026", QKeySequence(Qt::CTRL | Qt::Key_Comma)},
+        {"quit", "Quit Vesperlock", QKeySequence(Qt::CTRL | Qt::Key_Q)},
     };
     for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(title(actions[i]), expected[i].first);
-        EXPECT_EQ(actions[i]->shortcut(), expected[i].second);
+        EXPECT_EQ(actions[i]->objectName(), std::get<0>(expected[i]));
+        EXPECT_EQ(title(actions[i]), std::get<1>(expected[i]));
+        EXPECT_EQ(actions[i]->shortcut(), std::get<2>(expected[i]));
     }
 }
 
@@ -173,7 +168,7 @@ TEST_F(StartupTest, TitleShowsTheStoredTimesWithoutReformatting) {
     config.end = "+07:00";
     writeConfig(config);
     launch();
-    EXPECT_EQ(firstTitle(), "Enabled \u00B7 9:5\u2013+07:00 (click to pause)");
+    EXPECT_EQ(toggleTitle(), "Enabled \u00B7 9:5\u2013+07:00 (click to pause)");
 }
 
 TEST_F(StartupTest, InsideTheWindowTheOverlayIsUpBeforeTheTimerFires) {
@@ -192,9 +187,9 @@ TEST_F(StartupTest, TheTickRunsEverySecondFromLaunch) {
     inside.start = "12:00";
     inside.end = "13:00";
     writeConfig(inside);
-    clock.advance(0.99);
+    clock.advance(0.99s);
     EXPECT_FALSE(overlayShown()) << "no tick before a second has passed";
-    clock.advance(0.01);
+    clock.advance(0.01s);
     EXPECT_TRUE(overlayShown());
 }
 

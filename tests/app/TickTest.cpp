@@ -25,7 +25,7 @@ TEST_F(TickTest, UnchangedFileInTheWindowBuildsOnceThenOnlyRefreshes) {
     ASSERT_EQ(windows.size(), 2u);
     EXPECT_EQ(delegate->overlay().clockLabel()->text(), "23:45");
 
-    clock.advance(90);
+    clock.advance(90s);
     EXPECT_EQ(delegate->overlay().windows(), windows);
     EXPECT_EQ(output.outputTags(), shownTags);
     // The tick refreshed the clock.
@@ -52,7 +52,7 @@ TEST_F(TickTest, AChangedFileRebuildsTheOverlayWithinOneTick) {
 
         c.change(config);
         writeConfig(config);
-        clock.advance(1);
+        clock.advance(1s);
         const auto lines = output.outputLines();
         ASSERT_EQ(lines.size(), before + 3);
         EXPECT_EQ(lines[before], "OVERLAY hidden");
@@ -65,7 +65,7 @@ TEST_F(TickTest, AChangedFileRebuildsTheOverlayWithinOneTick) {
         }
 
         // Stable again afterwards.
-        clock.advance(3);
+        clock.advance(3s);
         EXPECT_EQ(output.outputLines().size(), before + 3);
         delegate.reset();
     }
@@ -78,7 +78,7 @@ TEST_F(TickTest, AfterADigestChangeOnlyTheNewCodeUnlocks) {
     SleepConfig changed;
     changed.passcodeSHA256 = SleepConfig::hash("brand new");
     writeConfig(changed);
-    clock.advance(1);
+    clock.advance(1s);
 
     enterCode(code);
     EXPECT_TRUE(overlayShown());
@@ -96,14 +96,14 @@ TEST_F(TickTest, DeletingTheFileBringsBackTheDefaults) {
     writeConfig(config);
     launch(); // noon: inside 10:00-14:00
     EXPECT_TRUE(overlayShown());
-    EXPECT_EQ(firstTitle(), "Enabled \u00B7 10:00\u201314:00 (click to pause)");
+    EXPECT_EQ(toggleTitle(), "Enabled \u00B7 10:00\u201314:00 (click to pause)");
 
     std::filesystem::remove(configPath());
-    clock.advance(1);
+    clock.advance(1s);
     EXPECT_EQ(delegate->config(), SleepConfig{});
     EXPECT_EQ(delegate->overlay().config, SleepConfig{});
     EXPECT_FALSE(overlayShown()) << "noon lies outside the default window";
-    EXPECT_EQ(firstTitle(), "Enabled \u00B7 23:30\u201308:00 (click to pause)");
+    EXPECT_EQ(toggleTitle(), "Enabled \u00B7 23:30\u201308:00 (click to pause)");
     EXPECT_EQ(output.outputLines().back(), "OVERLAY hidden");
 }
 
@@ -124,18 +124,18 @@ TEST_F(TickTest, PauseHidesAtOnceAndResumeShowsAtOnce) {
     launch();
     ASSERT_TRUE(overlayShown());
 
-    ASSERT_TRUE(choose(firstTitle()));
+    ASSERT_TRUE(choose("toggle"));
     EXPECT_FALSE(delegate->enabled());
     EXPECT_FALSE(overlayShown());
-    EXPECT_EQ(firstTitle(), "Paused (click to enable)");
-    clock.advance(30);
+    EXPECT_EQ(toggleTitle(), "Paused (click to enable)");
+    clock.advance(30s);
     EXPECT_FALSE(overlayShown());
-    EXPECT_EQ(firstTitle(), "Paused (click to enable)");
+    EXPECT_EQ(toggleTitle(), "Paused (click to enable)");
 
-    ASSERT_TRUE(choose("Paused (click to enable)"));
+    ASSERT_TRUE(choose("toggle"));
     EXPECT_TRUE(delegate->enabled());
     EXPECT_TRUE(overlayShown());
-    EXPECT_EQ(firstTitle(), "Enabled \u00B7 23:30\u201308:00 (click to pause)");
+    EXPECT_EQ(toggleTitle(), "Enabled \u00B7 23:30\u201308:00 (click to pause)");
     EXPECT_EQ(output.outputTags(),
               (std::vector<std::string>{"OVERLAY screen=0", "OVERLAY screen=1", "OVERLAY hidden",
                                         "OVERLAY screen=0", "OVERLAY screen=1"}));
@@ -143,15 +143,14 @@ TEST_F(TickTest, PauseHidesAtOnceAndResumeShowsAtOnce) {
 
 TEST_F(TickTest, MenuPreviewOutsideTheWindowShowsForTenToElevenSeconds) {
     launch(); // noon
-    clock.advance(0.5);
-    ASSERT_TRUE(choose("Preview (10 seconds)"));
-    const double started = clock.now();
-    EXPECT_EQ(delegate->previewUntil(), started + 10);
+    clock.advance(0.5s);
+    ASSERT_TRUE(choose("preview"));
+    const Moment started = clock.now();
     EXPECT_TRUE(overlayShown()) << "shown at once, not at the next tick";
 
-    clock.advanceTo(started + 10 - 0.01);
+    clock.advanceTo(started + 9.99s);
     EXPECT_TRUE(overlayShown());
-    clock.advanceTo(started + 11);
+    clock.advanceTo(started + 11s);
     EXPECT_FALSE(overlayShown());
     EXPECT_EQ(output.outputTags(),
               (std::vector<std::string>{"OVERLAY screen=0", "OVERLAY screen=1", "OVERLAY hidden"}));
@@ -159,31 +158,30 @@ TEST_F(TickTest, MenuPreviewOutsideTheWindowShowsForTenToElevenSeconds) {
 
 TEST_F(TickTest, ASecondPreviewMovesTheEndInsteadOfAddingUp) {
     launch();
-    clock.advance(0.5);
-    ASSERT_TRUE(choose("Preview (10 seconds)"));
-    clock.advance(5);
-    ASSERT_TRUE(choose("Preview (10 seconds)"));
-    const double second = clock.now();
-    EXPECT_EQ(delegate->previewUntil(), second + 10);
-    clock.advanceTo(second + 9.9);
+    clock.advance(0.5s);
+    ASSERT_TRUE(choose("preview"));
+    clock.advance(5s);
+    ASSERT_TRUE(choose("preview"));
+    const Moment second = clock.now();
+    clock.advanceTo(second + 9.9s);
     EXPECT_TRUE(overlayShown());
     EXPECT_EQ(output.count("OVERLAY screen=0"), 1u) << "the second preview does not rebuild";
-    clock.advanceTo(second + 11);
+    clock.advanceTo(second + 11s);
     EXPECT_FALSE(overlayShown());
 }
 
 TEST_F(TickTest, PreviewWhilePausedShowsNothingUntilResumed) {
     launch();
-    clock.advance(0.5);
-    ASSERT_TRUE(choose(firstTitle())); // pause
-    ASSERT_TRUE(choose("Preview (10 seconds)"));
+    clock.advance(0.5s);
+    ASSERT_TRUE(choose("toggle")); // pause
+    ASSERT_TRUE(choose("preview"));
     EXPECT_FALSE(overlayShown());
-    clock.advance(3);
+    clock.advance(3s);
     EXPECT_FALSE(overlayShown());
     // Resumed before the preview ends: the rest of it shows.
-    ASSERT_TRUE(choose("Paused (click to enable)"));
+    ASSERT_TRUE(choose("toggle"));
     EXPECT_TRUE(overlayShown());
-    clock.advance(8);
+    clock.advance(8s);
     EXPECT_FALSE(overlayShown());
 }
 
@@ -193,9 +191,9 @@ TEST_F(TickTest, PreviewDuringGraceShowsNothing) {
     launch();
     enterCode(code);
     ASSERT_FALSE(overlayShown());
-    ASSERT_TRUE(choose("Preview (10 seconds)"));
+    ASSERT_TRUE(choose("preview"));
     EXPECT_FALSE(overlayShown());
-    clock.advance(12);
+    clock.advance(12s);
     EXPECT_FALSE(overlayShown());
     EXPECT_EQ(output.count("OVERLAY screen=0"), 1u);
 }
@@ -204,24 +202,24 @@ TEST_F(TickTest, EnvironmentPreviewKeepsTheOverlayUpAtAnyHour) {
     environment.set("VESPERLOCK_PREVIEW", "1");
     launch(); // noon
     EXPECT_TRUE(overlayShown());
-    clock.advance(3 * 3600);
+    clock.advance(3h);
     EXPECT_TRUE(overlayShown());
     EXPECT_EQ(output.count("OVERLAY screen=0"), 1u);
     EXPECT_EQ(output.count("OVERLAY hidden"), 0u);
     // Paused, it goes; resumed, it comes back.
-    ASSERT_TRUE(choose(firstTitle()));
+    ASSERT_TRUE(choose("toggle"));
     EXPECT_FALSE(overlayShown());
-    ASSERT_TRUE(choose(firstTitle()));
+    ASSERT_TRUE(choose("toggle"));
     EXPECT_TRUE(overlayShown());
 }
 
 TEST_F(TickTest, LeavingTheWindowHidesTheOverlay) {
-    clock.setNow(at(7, 59) + 30);
+    clock.setNow(at(7, 59) + 30s);
     launch();
     EXPECT_TRUE(overlayShown());
-    clock.advance(29);
+    clock.advance(29s);
     EXPECT_TRUE(overlayShown());
-    clock.advance(1); // 08:00:00
+    clock.advance(1s); // 08:00:00
     EXPECT_FALSE(overlayShown());
 }
 
@@ -237,11 +235,10 @@ TEST_F(TickTest, UnlockOpensGraceAndTheFirstTickAtOrAfterItsEndShowsAgain) {
         clock.setNow(at(23, 31));
         launch();
         const std::size_t before = output.outputLines().size();
-        clock.advance(0.5);
+        clock.advance(0.5s);
 
         enterCode(code);
-        const double unlocked = clock.now();
-        EXPECT_EQ(delegate->grace().until, unlocked + static_cast<double>(c.seconds));
+        const Moment unlocked = clock.now();
         EXPECT_FALSE(overlayShown());
         const auto lines = output.outputLines();
         ASSERT_EQ(lines.size(), before + 2);
@@ -249,9 +246,9 @@ TEST_F(TickTest, UnlockOpensGraceAndTheFirstTickAtOrAfterItsEndShowsAgain) {
         EXPECT_EQ(lines[before + 1], "UNLOCK graceSeconds=" + std::to_string(c.seconds));
 
         // Ticks fall on whole seconds from launch; the grace ends half-way between two.
-        clock.advanceTo(unlocked + static_cast<double>(c.seconds) - 0.01);
+        clock.advanceTo(unlocked + std::chrono::seconds(c.seconds) - 0.01s);
         EXPECT_FALSE(overlayShown());
-        clock.advanceTo(unlocked + static_cast<double>(c.seconds) + 0.5);
+        clock.advanceTo(unlocked + std::chrono::seconds(c.seconds) + 0.5s);
         EXPECT_TRUE(overlayShown());
         EXPECT_EQ(output.outputLines().size(), before + 4);
         delegate.reset();
@@ -265,10 +262,10 @@ TEST_F(TickTest, GraceEndingOnATickShowsOnThatTick) {
     // Unlock from inside a timer firing, so the grace ends exactly on a later tick.
     QObject context;
     clock.after(std::chrono::seconds(1), &context, [this] { enterCode(code); });
-    clock.advance(1);
+    clock.advance(1s);
     ASSERT_FALSE(overlayShown());
-    const double end = delegate->grace().until;
-    clock.advanceTo(end - 0.5);
+    const Moment end = delegate->grace().untilOnWallClock(clock.instant());
+    clock.advanceTo(end - 0.5s);
     EXPECT_FALSE(overlayShown());
     clock.advanceTo(end);
     EXPECT_TRUE(overlayShown());
@@ -280,7 +277,7 @@ TEST_F(TickTest, WrongCodeNeitherUnlocksNorPrints) {
     launch();
     enterCode("not the code");
     EXPECT_TRUE(overlayShown());
-    EXPECT_EQ(delegate->grace().until, distantPast);
+    EXPECT_FALSE(delegate->grace().isOpen(clock.elapsed()));
     EXPECT_EQ(output.count("UNLOCK"), 0u);
 }
 
@@ -290,18 +287,13 @@ TEST_F(TickTest, GraceLengthIsFixedAtTheUnlock) {
     launch();
     enterCode(code);
     writeConfig(withCode(graceOf(1)));
-    clock.advance(120);
+    clock.advance(120s);
     EXPECT_FALSE(overlayShown());
     EXPECT_EQ(output.outputLines().back(), "UNLOCK graceSeconds=600");
 }
 
 TEST_F(TickTest, OverflowingGraceIsClampedNotWrapped) {
     constexpr auto max = std::numeric_limits<std::int64_t>::max();
-    EXPECT_EQ(AppDelegate::graceSeconds(5), 300);
-    EXPECT_EQ(AppDelegate::graceSeconds(max / 60), (max / 60) * 60);
-    EXPECT_EQ(AppDelegate::graceSeconds(max / 60 + 1), max);
-    EXPECT_EQ(AppDelegate::graceSeconds(max), max);
-
     // Hand-written: 153722867280912931 minutes is the first value whose seconds overflow.
     writeRaw(R"({"graceMinutes": 153722867280912931, "passcodeSHA256": ")" +
              SleepConfig::hash(code) + R"("})");
@@ -310,9 +302,8 @@ TEST_F(TickTest, OverflowingGraceIsClampedNotWrapped) {
     ASSERT_EQ(delegate->config().graceMinutes, max / 60 + 1);
     enterCode(code);
     EXPECT_EQ(output.outputLines().back(), "UNLOCK graceSeconds=9223372036854775807");
-    EXPECT_GT(delegate->grace().until, clock.now() + 9e18);
     // A wrapped product would have ended the grace at the next tick.
-    clock.advance(3600);
+    clock.advance(3600s);
     EXPECT_FALSE(overlayShown());
     EXPECT_EQ(output.count("OVERLAY screen=0"), 1u);
 }
@@ -320,34 +311,34 @@ TEST_F(TickTest, OverflowingGraceIsClampedNotWrapped) {
 TEST_F(TickTest, GraceAndPreviewLastTheirLengthWhateverTheWallClockDoes) {
     struct Case {
         const char* what;
-        bool preview;    // a menu preview at noon instead of a grace period at 23:45
-        double wallJump; // seconds the wall clock is set on, right after the start
-        double lasts;    // seconds the overlay stays away (grace) or up (preview)
+        bool preview;     // a menu preview at noon instead of a grace period at 23:45
+        Seconds wallJump; // how far the wall clock is set on, right after the start
+        Seconds lasts;    // how long the overlay stays away (grace) or up (preview)
     };
     const Case cases[] = {
-        {"grace, clock set back an hour", false, -3600, 300},
-        {"grace, clock set on a minute", false, 60, 300},
-        {"preview, clock set on an hour", true, 3600, 10},
-        {"preview, clock set back an hour", true, -3600, 10},
+        {"grace, clock set back an hour", false, -1h, 300s},
+        {"grace, clock set on a minute", false, 1min, 300s},
+        {"preview, clock set on an hour", true, 1h, 10s},
+        {"preview, clock set back an hour", true, -1h, 10s},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         writeConfig(withCode());
         // At 23:45 (grace) the window holds even an hour back or a minute on; the preview runs
         // at noon, outside the window, an hour either way.
-        clock.setNow(c.preview ? at(12, 0) : at(23, 45) + 3600);
+        clock.setNow(c.preview ? at(12, 0) : at(23, 45) + 3600s);
         launch();
-        clock.advance(0.5);
+        clock.advance(0.5s);
         if (c.preview) {
-            ASSERT_TRUE(choose("Preview (10 seconds)"));
+            ASSERT_TRUE(choose("preview"));
         } else {
             enterCode(code);
         }
         const bool shownDuring = c.preview;
         clock.setNow(clock.now() + c.wallJump);
-        clock.advance(c.lasts - 1);
+        clock.advance(c.lasts - 1s);
         EXPECT_EQ(overlayShown(), shownDuring) << "still within its length";
-        clock.advance(1.5);
+        clock.advance(1.5s);
         EXPECT_EQ(overlayShown(), !shownDuring) << "over after its length";
         delegate.reset();
     }
@@ -365,7 +356,7 @@ TEST_F(TickTest, TheControllerTakesItsWindowsAndTimersWithIt) {
     }
     EXPECT_EQ(clock.pendingCount(), 0u) << "the tick and the verification steps are gone";
     const std::size_t lines = output.outputLines().size();
-    clock.advance(120);
+    clock.advance(120s);
     EXPECT_EQ(output.outputLines().size(), lines);
 }
 

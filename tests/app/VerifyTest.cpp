@@ -9,7 +9,7 @@ protected:
     static SleepConfig prepared() {
         SleepConfig config;
         config.graceMinutes = 1;
-        config.passcodeSHA256 = SleepConfig::hash(AppDelegate::verificationCode);
+        config.passcodeSHA256 = SleepConfig::hash(SelfCheck::code);
         return config;
     }
 
@@ -19,13 +19,13 @@ protected:
                                                                         "--verify"}) {
         started_ = clock.now();
         launch(arguments);
-        clock.advanceUntil([this] { return !exits.empty(); }, 200);
+        clock.advanceUntil([this] { return !exits.empty(); }, 200s);
         return exits.empty() ? std::nullopt : std::optional<int>(exits.front());
     }
-    double elapsed() const { return clock.now() - started_; }
+    Seconds elapsed() const { return clock.now() - started_; }
 
 private:
-    double started_ = 0;
+    Moment started_;
 };
 
 const std::vector<std::string> passingTags = {
@@ -44,7 +44,7 @@ TEST_F(VerifyTest, PreparedRunInsideTheWindowPasses) {
     EXPECT_EQ(run(), 0);
     EXPECT_EQ(output.outputTags(), passingTags);
     EXPECT_TRUE(output.errorLines().empty());
-    EXPECT_EQ(elapsed(), 64.0);
+    EXPECT_EQ(elapsed(), 64s);
     EXPECT_EQ(exits, std::vector<int>{0});
 }
 
@@ -63,18 +63,18 @@ TEST_F(VerifyTest, FailedRequirementStopsTheRunWithANonZeroStatus) {
     struct Case {
         const char* name;
         SleepConfig config;
-        double startAt;
+        Moment startAt;
         std::string errorLine;
         bool unlocked;
-        double endsAfter;
+        Seconds endsAfter;
     };
     const Case cases[] = {
         {"grace 2", graceTwo, at(23, 45), "VERIFY FAILED: overlay shown again at 64 seconds", true,
-         64},
+         64s},
         {"wrong digest", wrongDigest, at(23, 45),
-         "VERIFY FAILED: overlay hidden after the code was entered", false, 2},
+         "VERIFY FAILED: overlay hidden after the code was entered", false, 2s},
         {"outside the window", prepared(), at(12, 0), "VERIFY FAILED: overlay shown at 2 seconds",
-         false, 2},
+         false, 2s},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -86,13 +86,13 @@ TEST_F(VerifyTest, FailedRequirementStopsTheRunWithANonZeroStatus) {
         const std::optional<int> status = run();
 
         ASSERT_TRUE(status.has_value());
-        EXPECT_EQ(*status, AppDelegate::verificationFailureStatus);
+        EXPECT_EQ(*status, SelfCheck::failureStatus);
         EXPECT_EQ(local.errorLines(), std::vector<std::string>{c.errorLine});
         EXPECT_EQ(elapsed(), c.endsAfter);
         EXPECT_EQ(local.count("VERIFIED"), 0u);
         EXPECT_EQ(local.count("UNLOCK graceSeconds=") > 0, c.unlocked);
         // Nothing more is checked or reported after the failure, however long the clock runs.
-        clock.advance(120);
+        clock.advance(120s);
         EXPECT_EQ(local.count("VERIFIED"), 0u);
         EXPECT_EQ(local.errorLines().size(), 1u);
         EXPECT_EQ(exits.size(), 1u);
@@ -104,8 +104,8 @@ TEST_F(VerifyTest, PausingDuringTheRunFailsAtTheThirdStep) {
     writeConfig(prepared());
     clock.setNow(at(23, 45));
     QObject context;
-    clock.after(std::chrono::seconds(40), &context, [this] { choose(firstTitle()); });
-    EXPECT_EQ(run(), AppDelegate::verificationFailureStatus);
+    clock.after(std::chrono::seconds(40), &context, [this] { choose("toggle"); });
+    EXPECT_EQ(run(), SelfCheck::failureStatus);
     EXPECT_EQ(output.errorLines(),
               std::vector<std::string>{"VERIFY FAILED: overlay shown again at 64 seconds"});
 }
@@ -114,9 +114,8 @@ TEST_F(VerifyTest, UnlockingByHandBeforeTheFirstStepFailsIt) {
     writeConfig(prepared());
     clock.setNow(at(23, 45));
     QObject context;
-    clock.after(std::chrono::milliseconds(1500), &context,
-                [this] { enterCode(AppDelegate::verificationCode); });
-    EXPECT_EQ(run(), AppDelegate::verificationFailureStatus);
+    clock.after(std::chrono::milliseconds(1500), &context, [this] { enterCode(SelfCheck::code); });
+    EXPECT_EQ(run(), SelfCheck::failureStatus);
     EXPECT_EQ(output.errorLines(),
               std::vector<std::string>{"VERIFY FAILED: overlay shown at 2 seconds"});
 }

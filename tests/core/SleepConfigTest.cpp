@@ -73,7 +73,9 @@ TEST(SleepConfigMinutes, ParsesTheAcceptedFormsAndRejectsTheRest) {
         {std::string("7\0:05", 5), std::nullopt},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(SleepConfig::minutes(c.text), c.expected) << "text: \"" << c.text << "\"";
+        const auto parsed = SleepConfig::minutes(c.text);
+        EXPECT_EQ(parsed ? std::optional<int>(parsed->count()) : std::nullopt, c.expected)
+            << "text: \"" << c.text << "\"";
     }
 }
 
@@ -103,19 +105,21 @@ TEST(SleepConfigContains, MinuteFollowsTheHalfOpenWindow) {
         config.start = c.start;
         config.end = c.end;
         for (int minute : c.inside) {
-            EXPECT_TRUE(config.contains(minute)) << c.start << "-" << c.end << " at " << minute;
+            EXPECT_TRUE(config.contains(std::chrono::minutes(minute)))
+                << c.start << "-" << c.end << " at " << minute;
         }
         for (int minute : c.outside) {
-            EXPECT_FALSE(config.contains(minute)) << c.start << "-" << c.end << " at " << minute;
+            EXPECT_FALSE(config.contains(std::chrono::minutes(minute)))
+                << c.start << "-" << c.end << " at " << minute;
         }
     }
 }
 
 // 2024-01-01T00:00:00Z
-constexpr Moment newYear2024 = 1704067200.0;
+constexpr Moment newYear2024{Seconds(1704067200.0)};
 
 Moment at(int hour, int minute, double second = 0) {
-    return newYear2024 + hour * 3600.0 + minute * 60.0 + second;
+    return newYear2024 + std::chrono::hours(hour) + std::chrono::minutes(minute) + Seconds(second);
 }
 
 TEST(SleepConfigContains, MomentUsesTheLocalHourAndMinute) {
@@ -131,7 +135,7 @@ TEST(SleepConfigContains, MomentUsesTheLocalHourAndMinute) {
 
 TEST(SleepConfigContains, MomentFollowsTheTimeZoneAsItIsAtEachCall) {
     // 2024-07-01T21:30:00Z: 21:30 in UTC, 23:30 in Central European summer time.
-    const Moment moment = 1719869400.0;
+    const Moment moment{Seconds(1719869400.0)};
     const SleepConfig config;
     {
         ScopedTimeZone utc("UTC0");
@@ -153,7 +157,7 @@ TEST(SleepConfigContains, MomentFollowsTheTimeZoneAsItIsAtEachCall) {
 
 TEST(LocalTimeAt, SecondsBeforeTheEpochBelongToThePreviousMinute) {
     ScopedTimeZone utc("UTC0");
-    const auto local = LocalTime::at(-0.5);
+    const auto local = LocalTime::at(Moment(Seconds(-0.5)));
     ASSERT_TRUE(local);
     EXPECT_EQ(local->hour, 23);
     EXPECT_EQ(local->minute, 59);
@@ -162,13 +166,14 @@ TEST(LocalTimeAt, SecondsBeforeTheEpochBelongToThePreviousMinute) {
 TEST(LocalTimeAt, AMomentThatIsNoClockReadingHasNoLocalTime) {
     ScopedTimeZone utc("UTC0");
     const double infinity = std::numeric_limits<double>::infinity();
-    for (double moment : {std::nan(""), infinity, -infinity, 1e300, -1e300, 9.0e18}) {
-        EXPECT_FALSE(LocalTime::at(moment)) << moment;
+    for (double seconds : {std::nan(""), infinity, -infinity, 1e300, -1e300, 9.0e18}) {
+        const Moment moment{Seconds(seconds)};
+        EXPECT_FALSE(LocalTime::at(moment)) << seconds;
         // A window that covers the whole day still says no for such a moment.
         SleepConfig allDay;
         allDay.start = "00:00";
         allDay.end = "23:59";
-        EXPECT_FALSE(allDay.contains(moment)) << moment;
+        EXPECT_FALSE(allDay.contains(moment)) << seconds;
     }
 }
 

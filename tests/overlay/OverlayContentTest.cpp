@@ -141,7 +141,7 @@ TEST_F(OverlayContentTest, FiveRowsWithTheirTextsAndLooks) {
     EXPECT_EQ(field->echoMode(), QLineEdit::Password);
     EXPECT_EQ(field->placeholderText(), "Unlock code");
     EXPECT_EQ(field->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
-    EXPECT_FALSE(field->testAttribute(Qt::WA_MacShowFocusRect));
+    EXPECT_EQ(field->accessibleName(), "Unlock code");
 }
 
 TEST_F(OverlayContentTest, AnyMessageFitsOnOneLineAndLeavesTheFieldOnScreen) {
@@ -246,11 +246,11 @@ TEST_F(OverlayContentTest, ClockShowsLocalHoursAndMinutesAtEveryRefresh) {
     overlay.show();
     EXPECT_EQ(overlay.clockLabel()->text(), "23:45");
 
-    clock.advance(30); // 23:46:00
+    clock.advance(30s); // 23:46:00
     overlay.refreshClock();
     EXPECT_EQ(overlay.clockLabel()->text(), "23:46");
 
-    clock.advance(14 * 60); // 00:00:00, two digits each
+    clock.advance(14min); // 00:00:00, two digits each
     overlay.refreshClock();
     EXPECT_EQ(overlay.clockLabel()->text(), "00:00");
 

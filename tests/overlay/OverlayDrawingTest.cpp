@@ -190,9 +190,9 @@ TEST_F(OverlayDrawingTest, TheWindowsStayTheirScreensAndTheFieldStaysOnScreen) {
         }
         // A second's ticks: nothing to put back, nothing rebuilt.
         const std::size_t lines = output.outputLines().size();
-        for (int tick = 0; tick < 5; ++tick) {
-            clock.advance(1);
-            overlay.refreshClock();
+        for (int second = 0; second < 5; ++second) {
+            clock.advance(1s);
+            tick();
             QApplication::processEvents();
         }
         EXPECT_EQ(output.outputLines().size(), lines);

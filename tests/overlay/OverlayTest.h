@@ -18,12 +18,14 @@
 
 namespace vesperlock::test {
 
+using namespace std::chrono_literals;
+
 // An overlay on the offscreen desktop's two screens (1280x800 primary, 800x600 to its right), in
 // a fixed time zone, with its output captured.
 class OverlayTest : public ::testing::Test {
 protected:
     // 2024-01-15 23:45:30 UTC.
-    static constexpr double lateEvening = 1705362330.0;
+    static constexpr Moment lateEvening{Seconds(1705362330.0)};
 
     OverlayTest() { environment.set("TZ", "UTC0"); }
     ~OverlayTest() override {
@@ -47,6 +49,11 @@ protected:
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         }
         return holds();
+    }
+    // What the controller's tick does while the overlay is up.
+    void tick() {
+        overlay.refreshClock();
+        overlay.hold();
     }
     static int overlayWindowsAlive() {
         int alive = 0;

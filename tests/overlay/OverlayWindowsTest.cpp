@@ -227,7 +227,7 @@ TEST_F(OverlayWindowsTest, WindowsThatSomeoneElseDisplacesComeBackSilently) {
         OverlayWindow& displaced = window(c.window);
         c.displace(displaced);
         QApplication::processEvents();
-        overlay.refreshClock(); // the tick
+        tick();
         EXPECT_TRUE(eventually([&] { return displaced.covers(); }));
         EXPECT_TRUE(displaced.isVisible());
         EXPECT_FALSE(displaced.isMinimized());
@@ -262,8 +262,8 @@ TEST_F(OverlayWindowsTest, AWindowThatCannotMatchItsScreenIsNotPutBackAtEveryTic
     const std::size_t lines = output.outputLines().size();
 
     for (int second = 0; second < 120; ++second) {
-        clock.advance(1);
-        overlay.refreshClock(); // the tick
+        clock.advance(1s);
+        tick();
         QApplication::processEvents();
     }
 
@@ -290,20 +290,20 @@ TEST_F(OverlayWindowsTest, ScreensThatKeepChangingRebuildTheOverlayAtMostOnceASe
         }
     };
     // One change, many signals: one rebuild.
-    clock.advance(5);
+    clock.advance(5s);
     changes(20);
     EXPECT_EQ(rebuilds(), 1);
 
     // Another change half a second on waits for the tick a second after the last rebuild.
-    clock.advance(0.5);
+    clock.advance(0.5s);
     changes(3);
-    overlay.refreshClock();
+    tick();
     EXPECT_EQ(rebuilds(), 1);
-    clock.advance(0.5);
-    overlay.refreshClock();
+    clock.advance(0.5s);
+    tick();
     EXPECT_EQ(rebuilds(), 2);
-    clock.advance(1);
-    overlay.refreshClock();
+    clock.advance(1s);
+    tick();
     EXPECT_EQ(rebuilds(), 2);
     ASSERT_EQ(overlay.windows().size(), 2u);
     EXPECT_TRUE(eventually([this] { return window(0).covers() && window(1).covers(); }));
@@ -313,11 +313,11 @@ TEST_F(OverlayWindowsTest, AChangeTheTickHasRebuiltForIsNotRebuiltAgain) {
     overlay.show();
     const std::size_t lines = output.outputLines().size();
     QScreen* screen = QGuiApplication::primaryScreen();
-    clock.advance(5);
+    clock.advance(5s);
     // The signal arrives; before its deferred rebuild runs, the windows are made afresh anyway
     // (the tick rebuilt them, or the configuration changed).
     emit screen->geometryChanged(screen->geometry());
-    clock.advance(0.1);
+    clock.advance(0.1s);
     overlay.hide();
     overlay.show();
     for (int i = 0; i < 5; ++i) {

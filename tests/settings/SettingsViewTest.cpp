@@ -17,7 +17,6 @@ namespace vesperlock {
 namespace {
 
 namespace fs = std::filesystem;
-using Status = platform::LoginItem::Status;
 using platform::xdg::AutostartLoginItem;
 using test::CapturedOutput;
 using test::FakeLoginItem;
@@ -74,15 +73,15 @@ TEST_F(SettingsViewTest, FirstOpeningWithoutAFileShowsTheDefaults) {
     EXPECT_FALSE(fs::exists(configPath));
     EXPECT_FALSE(fs::exists(configPath.parent_path()));
     EXPECT_EQ(chooserRuns, 0);
-    EXPECT_EQ(loginItem.statusCalls, 1);
-    EXPECT_EQ(loginItem.registerCalls, 0);
-    EXPECT_EQ(loginItem.unregisterCalls, 0);
+    EXPECT_EQ(loginItem.stateReads, 1);
+    EXPECT_EQ(loginItem.enableCalls, 0);
+    EXPECT_EQ(loginItem.disableCalls, 0);
 }
 
 TEST_F(SettingsViewTest, OpeningReadsTheFileAndTheLoginStatusOnce) {
     writeConfig(R"({"start": "22:15", "end": "6:5", "graceMinutes": 12, "message": "Bed",
                     "passcodeSHA256": "ABC"})");
-    loginItem.setStatus(Status::Enabled);
+    loginItem.setState(true);
     open();
 
     EXPECT_EQ(view->config().start, "22:15");
@@ -94,26 +93,12 @@ TEST_F(SettingsViewTest, OpeningReadsTheFileAndTheLoginStatusOnce) {
 
     // Later changes by other means are not picked up while the form lives.
     writeConfig(R"({"start": "21:00"})");
-    loginItem.setStatus(Status::NotRegistered);
+    loginItem.setState(false);
     view->setMessage("Bed now");
     EXPECT_EQ(view->config().start, "22:15");
     EXPECT_EQ(view->config().message, "Bed now");
     EXPECT_TRUE(view->login());
-    EXPECT_EQ(loginItem.statusCalls, 1);
-}
-
-TEST_F(SettingsViewTest, OnlyAnEnabledLoginItemTurnsTheSwitchOn) {
-    const std::pair<Status, bool> cases[] = {
-        {Status::NotRegistered, false},
-        {Status::Enabled, true},
-        {Status::RequiresApproval, false},
-        {Status::NotFound, false},
-    };
-    for (const auto& [status, on] : cases) {
-        loginItem.setStatus(status);
-        open();
-        EXPECT_EQ(view->login(), on) << static_cast<int>(status);
-    }
+    EXPECT_EQ(loginItem.stateReads, 1);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -361,7 +346,7 @@ TEST_F(SettingsViewTest, ImportReplacesEveryFieldAndKeepsTheRest) {
     TemporaryFolder::write(chosen, R"({"start": "21:45", "end": "25:00", "graceMinutes": 0,
                                       "message": "Imported message"})");
     chooserAnswer = chosen;
-    loginItem.setStatus(Status::Enabled);
+    loginItem.setState(true);
     open();
     view->setPasscode("kept");
     view->importConfig();
@@ -373,7 +358,7 @@ TEST_F(SettingsViewTest, ImportReplacesEveryFieldAndKeepsTheRest) {
     EXPECT_EQ(view->config().passcodeSHA256, "");
     EXPECT_EQ(view->passcode(), "kept");
     EXPECT_TRUE(view->login());
-    EXPECT_EQ(loginItem.registerCalls, 0);
+    EXPECT_EQ(loginItem.enableCalls, 0);
 
     // The typed code's digest replaces the imported one on Save.
     view->save();
@@ -438,7 +423,7 @@ TEST_F(SettingsViewAutostartTest, TheSwitchWritesAndRemovesTheEntryAndLeavesTheN
     view->setLogin(true);
     EXPECT_TRUE(view->login());
     EXPECT_TRUE(fs::is_regular_file(entry()));
-    EXPECT_EQ(autostart.status(), Status::Enabled);
+    EXPECT_TRUE(autostart.isEnabled());
 
     view->setLogin(false);
     EXPECT_FALSE(view->login());
@@ -447,7 +432,7 @@ TEST_F(SettingsViewAutostartTest, TheSwitchWritesAndRemovesTheEntryAndLeavesTheN
 }
 
 TEST_F(SettingsViewAutostartTest, AnExistingEntryTurnsTheSwitchOn) {
-    ASSERT_EQ(autostart.registerItem(), std::nullopt);
+    ASSERT_EQ(autostart.setEnabled(true), std::nullopt);
     open(autostart);
     EXPECT_TRUE(view->login());
     view->setLogin(false);
@@ -457,7 +442,7 @@ TEST_F(SettingsViewAutostartTest, AnExistingEntryTurnsTheSwitchOn) {
 TEST_F(SettingsViewAutostartTest, AValueThatDoesNotChangeRunsNothing) {
     open(autostart);
     // Registered behind the form's back: switching off again must not remove it.
-    ASSERT_EQ(autostart.registerItem(), std::nullopt);
+    ASSERT_EQ(autostart.setEnabled(true), std::nullopt);
     view->setLogin(false);
     EXPECT_TRUE(fs::exists(entry()));
     EXPECT_EQ(view->notice(), "");
@@ -480,18 +465,18 @@ TEST_F(SettingsViewTest, SuccessfulSwitchesDoNotReadTheStatusAgain) {
     open();
     view->setLogin(true);
     view->setLogin(false);
-    EXPECT_EQ(loginItem.statusCalls, 1);
-    EXPECT_EQ(loginItem.registerCalls, 1);
-    EXPECT_EQ(loginItem.unregisterCalls, 1);
+    EXPECT_EQ(loginItem.stateReads, 1);
+    EXPECT_EQ(loginItem.enableCalls, 1);
+    EXPECT_EQ(loginItem.disableCalls, 1);
 }
 
 TEST_F(SettingsViewTest, AFailedSwitchIsShownAndTheSwitchFollowsTheReportedStatus) {
     struct Script {
         const char* name;
-        Status atOpening;
-        Status beforeSwitching;
-        std::optional<std::string> registerFailure;
-        std::optional<std::string> unregisterFailure;
+        bool atOpening;
+        bool beforeSwitching;
+        std::optional<std::string> enableFailure;
+        std::optional<std::string> disableFailure;
         bool switchTo;
         std::string notice;
         bool shown;
@@ -500,32 +485,29 @@ TEST_F(SettingsViewTest, AFailedSwitchIsShownAndTheSwitchFollowsTheReportedStatu
     };
     const Script scripts[] = {
         // The correction runs once more, for off, which succeeds quietly.
-        {"registration fails", Status::NotRegistered, Status::NotRegistered,
-         "Could not write the autostart entry", std::nullopt, true,
-         "Could not write the autostart entry", false, 1, 1},
-        {"registration of an enabled item fails", Status::NotRegistered, Status::Enabled,
+        {"registration fails", false, false, "Could not write the autostart entry", std::nullopt,
+         true, "Could not write the autostart entry", false, 1, 1},
+        {"registration of an enabled item fails", false, true,
          "Already there, but could not update it", std::nullopt, true,
          "Already there, but could not update it", true, 1, 0},
-        {"unregistration fails", Status::Enabled, Status::Enabled, std::nullopt,
-         "Could not remove the autostart entry", false, "Could not remove the autostart entry",
-         true, 1, 1},
-        {"both fail", Status::NotRegistered, Status::NotRegistered, "first", "second", true,
-         "second", false, 1, 1},
+        {"unregistration fails", true, true, std::nullopt, "Could not remove the autostart entry",
+         false, "Could not remove the autostart entry", true, 1, 1},
+        {"both fail", false, false, "first", "second", true, "second", false, 1, 1},
     };
     for (const auto& script : scripts) {
         SCOPED_TRACE(script.name);
         FakeLoginItem item;
-        item.setStatus(script.atOpening);
+        item.setState(script.atOpening);
         open(item);
-        item.setStatus(script.beforeSwitching);
-        item.registerFailure = script.registerFailure;
-        item.unregisterFailure = script.unregisterFailure;
+        item.setState(script.beforeSwitching);
+        item.enableFailure = script.enableFailure;
+        item.disableFailure = script.disableFailure;
 
         view->setLogin(script.switchTo);
         EXPECT_EQ(view->notice(), script.notice);
         EXPECT_EQ(view->login(), script.shown);
-        EXPECT_EQ(item.registerCalls, script.registers);
-        EXPECT_EQ(item.unregisterCalls, script.unregisters);
+        EXPECT_EQ(item.enableCalls, script.registers);
+        EXPECT_EQ(item.disableCalls, script.unregisters);
         view.reset();
     }
 }
@@ -534,25 +516,18 @@ TEST_F(SettingsViewTest, AFailedSwitchIsShownAndTheSwitchFollowsTheReportedStatu
 // in after ten calls, so a form that keeps bouncing fails the test instead of hanging it).
 class ContraryLoginItem final : public platform::LoginItem {
 public:
-    Status status() const override { return status_; }
-    std::optional<Error> registerItem() override {
+    bool isEnabled() const override { return enabled_; }
+    std::optional<Error> setEnabled(bool enabled) override {
         if (++calls > 10) {
             return std::nullopt;
         }
-        status_ = Status::NotRegistered;
-        return Error{"register " + std::to_string(calls)};
-    }
-    std::optional<Error> unregisterItem() override {
-        if (++calls > 10) {
-            return std::nullopt;
-        }
-        status_ = Status::Enabled;
-        return Error{"unregister " + std::to_string(calls)};
+        enabled_ = !enabled;
+        return Error{(enabled ? "register " : "unregister ") + std::to_string(calls)};
     }
     int calls = 0;
 
 private:
-    Status status_ = Status::NotRegistered;
+    bool enabled_ = false;
 };
 
 TEST_F(SettingsViewTest, AContraryPlatformCannotBounceTheSwitchForever) {

@@ -31,7 +31,6 @@ namespace vesperlock {
 namespace {
 
 namespace fs = std::filesystem;
-using Status = platform::LoginItem::Status;
 using platform::xdg::AutostartLoginItem;
 using test::FakeLoginItem;
 using test::TemporaryFolder;
@@ -383,8 +382,8 @@ TEST_F(SettingsWindowTest, TheCheckboxFollowsALoginItemThatRefuses) {
 }
 
 TEST_F(SettingsWindowTest, TheCheckboxStaysOnWhenRemovalFails) {
-    loginItem.setStatus(Status::Enabled);
-    loginItem.unregisterFailure = "Could not remove the autostart entry";
+    loginItem.setState(true);
+    loginItem.disableFailure = "Could not remove the autostart entry";
     open();
     ASSERT_TRUE(window->loginCheck()->isChecked());
 

@@ -7,41 +7,34 @@
 
 namespace vesperlock::test {
 
-// A login item whose status and failures a test sets. A request that succeeds changes the
-// status as the real registration would; a failing one leaves it.
+// A login item whose state and failures a test sets. A change that succeeds sets the state as
+// the real autostart entry would; a failing one leaves it.
 class FakeLoginItem : public platform::LoginItem {
 public:
-    Status status() const override {
-        ++statusCalls;
-        return status_;
+    bool isEnabled() const override {
+        ++stateReads;
+        return enabled_;
     }
-    std::optional<Error> registerItem() override {
-        ++registerCalls;
-        if (registerFailure) {
-            return Error{*registerFailure};
+    std::optional<Error> setEnabled(bool enabled) override {
+        ++(enabled ? enableCalls : disableCalls);
+        if (const auto& failure = enabled ? enableFailure : disableFailure) {
+            return Error{*failure};
         }
-        status_ = Status::Enabled;
-        return std::nullopt;
-    }
-    std::optional<Error> unregisterItem() override {
-        ++unregisterCalls;
-        if (unregisterFailure) {
-            return Error{*unregisterFailure};
-        }
-        status_ = Status::NotRegistered;
+        enabled_ = enabled;
         return std::nullopt;
     }
 
-    void setStatus(Status status) { status_ = status; }
+    // The state as something outside Vesperlock left it.
+    void setState(bool enabled) { enabled_ = enabled; }
 
-    std::optional<std::string> registerFailure;
-    std::optional<std::string> unregisterFailure;
-    mutable int statusCalls = 0;
-    int registerCalls = 0;
-    int unregisterCalls = 0;
+    std::optional<std::string> enableFailure;
+    std::optional<std::string> disableFailure;
+    mutable int stateReads = 0;
+    int enableCalls = 0;
+    int disableCalls = 0;
 
 private:
-    Status status_ = Status::NotRegistered;
+    bool enabled_ = false;
 };
 
 } // namespace vesperlock::test

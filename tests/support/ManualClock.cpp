@@ -30,7 +30,7 @@ std::size_t ManualClock::pendingCount() const {
 
 void ManualClock::moveTo(double elapsed) {
     if (elapsed > elapsed_) {
-        now_ += elapsed - elapsed_;
+        now_ += Seconds(elapsed - elapsed_);
         elapsed_ = elapsed;
     }
 }
@@ -57,14 +57,14 @@ bool ManualClock::fireNext(double limit) {
 }
 
 void ManualClock::advanceTo(Moment moment) {
-    const double limit = elapsed_ + (moment - now_);
+    const double limit = elapsed_ + (moment - now_).count();
     while (fireNext(limit)) {
     }
     moveTo(limit);
 }
 
-bool ManualClock::advanceUntil(const std::function<bool()>& done, double seconds) {
-    const double limit = elapsed_ + seconds;
+bool ManualClock::advanceUntil(const std::function<bool()>& done, Seconds seconds) {
+    const double limit = elapsed_ + seconds.count();
     while (!done()) {
         if (!fireNext(limit)) {
             moveTo(limit);

@@ -16,12 +16,12 @@ namespace vesperlock::test {
 class ManualClock : public platform::Clock {
 public:
     // 2024-01-15 12:00:00 UTC.
-    static constexpr Moment noon = 1705320000.0;
+    static constexpr Moment noon{Seconds(1705320000.0)};
 
     explicit ManualClock(Moment start = noon) : now_(start) {}
 
     Moment now() const override { return now_; }
-    double elapsed() const override { return elapsed_; }
+    Elapsed elapsed() const override { return Elapsed(Seconds(elapsed_)); }
     void every(std::chrono::milliseconds interval, QObject* context,
                std::function<void()> action) override;
     void after(std::chrono::milliseconds delay, QObject* context,
@@ -31,11 +31,11 @@ public:
     // system clock was set).
     void setNow(Moment moment) { now_ = moment; }
     // Moves on by `seconds`, firing every timer that falls due on the way.
-    void advance(double seconds) { advanceTo(now_ + seconds); }
+    void advance(Seconds seconds) { advanceTo(now_ + seconds); }
     void advanceTo(Moment moment);
     // Moves on timer by timer until `done` holds after a firing, for at most `seconds`; whether
     // it came to hold.
-    bool advanceUntil(const std::function<bool()>& done, double seconds);
+    bool advanceUntil(const std::function<bool()>& done, Seconds seconds);
     // Timers that would still fire.
     std::size_t pendingCount() const;
 

@@ -64,11 +64,11 @@ bool desktopFileValidateInstalled() {
 }
 
 TEST_F(AutostartLoginItemTest, RegisterWritesAnEntryThatReadsBackAsEnabled) {
-    EXPECT_EQ(item.status(), LoginItem::Status::NotRegistered);
-    ASSERT_EQ(item.registerItem(), std::nullopt);
+    EXPECT_FALSE(item.isEnabled());
+    ASSERT_EQ(item.setEnabled(true), std::nullopt);
 
     EXPECT_EQ(item.entryPath(), entry());
-    EXPECT_EQ(item.status(), LoginItem::Status::Enabled);
+    EXPECT_TRUE(item.isEnabled());
     EXPECT_EQ(TemporaryFolder::read(entry()), "[Desktop Entry]\n"
                                               "Type=Application\n"
                                               "Name=Vesperlock\n"
@@ -81,7 +81,7 @@ TEST_F(AutostartLoginItemTest, RegisterWritesAnEntryThatReadsBackAsEnabled) {
     ASSERT_EQ(::stat(entry().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0644u);
     // A second registration replaces the entry and leaves no temporary file beside it.
-    ASSERT_EQ(item.registerItem(), std::nullopt);
+    ASSERT_EQ(item.setEnabled(true), std::nullopt);
     EXPECT_EQ(std::distance(fs::directory_iterator(home / "autostart"), fs::directory_iterator()),
               1);
 }
@@ -90,84 +90,80 @@ TEST_F(AutostartLoginItemTest, WrittenEntryPassesDesktopFileValidate) {
     if (!desktopFileValidateInstalled()) {
         GTEST_SKIP() << "desktop-file-validate is not installed";
     }
-    ASSERT_EQ(item.registerItem(), std::nullopt);
+    ASSERT_EQ(item.setEnabled(true), std::nullopt);
     EXPECT_TRUE(validates(entry()));
 }
 
-TEST_F(AutostartLoginItemTest, StatusFollowsTheHiddenKeyOfTheMainGroup) {
+TEST_F(AutostartLoginItemTest, EnabledFollowsTheHiddenKeyOfTheMainGroup) {
     struct Case {
         const char* contents;
-        LoginItem::Status expected;
+        bool expected;
     };
     const Case cases[] = {
-        {"[Desktop Entry]\nType=Application\nExec=/x\nHidden=true\n",
-         LoginItem::Status::NotRegistered},
-        {"[Desktop Entry]\nHidden = true\nExec=/x\n", LoginItem::Status::NotRegistered},
-        {"# hidden by the session's settings\n[Desktop Entry]\r\nHidden=true\r\n",
-         LoginItem::Status::NotRegistered},
-        {"[Desktop Entry]\nExec=/x\nHidden=false\n", LoginItem::Status::Enabled},
-        {"[Desktop Entry]\nExec=/x\n#Hidden=true\n", LoginItem::Status::Enabled},
-        {"[Desktop Entry]\nExec=/x\nX-Hidden=true\nHiddenX=true\n", LoginItem::Status::Enabled},
-        {"[Desktop Entry]\nExec=/x\n[Desktop Action stop]\nHidden=true\n",
-         LoginItem::Status::Enabled},
+        {"[Desktop Entry]\nType=Application\nExec=/x\nHidden=true\n", false},
+        {"[Desktop Entry]\nHidden = true\nExec=/x\n", false},
+        {"# hidden by the session's settings\n[Desktop Entry]\r\nHidden=true\r\n", false},
+        {"[Desktop Entry]\nExec=/x\nHidden=false\n", true},
+        {"[Desktop Entry]\nExec=/x\n#Hidden=true\n", true},
+        {"[Desktop Entry]\nExec=/x\nX-Hidden=true\nHiddenX=true\n", true},
+        {"[Desktop Entry]\nExec=/x\n[Desktop Action stop]\nHidden=true\n", true},
         // GNOME's own switch for autostart entries.
-        {"[Desktop Entry]\nExec=/x\nX-GNOME-Autostart-enabled=false\n",
-         LoginItem::Status::NotRegistered},
-        {"[Desktop Entry]\nExec=/x\nX-GNOME-Autostart-enabled=true\n", LoginItem::Status::Enabled},
-        {"", LoginItem::Status::Enabled},
+        {"[Desktop Entry]\nExec=/x\nX-GNOME-Autostart-enabled=false\n", false},
+        {"[Desktop Entry]\nExec=/x\nX-GNOME-Autostart-enabled=true\n", true},
+        {"", true},
     };
     fs::create_directories(home / "autostart");
     for (const auto& c : cases) {
         TemporaryFolder::write(entry(), c.contents);
-        EXPECT_EQ(item.status(), c.expected) << c.contents;
+        EXPECT_EQ(item.isEnabled(), c.expected) << c.contents;
     }
 }
 
 TEST_F(AutostartLoginItemTest, RegisterReplacesAHiddenEntry) {
     fs::create_directories(home / "autostart");
     TemporaryFolder::write(entry(), "[Desktop Entry]\nExec=/old\nHidden=true\n");
-    ASSERT_EQ(item.status(), LoginItem::Status::NotRegistered);
+    ASSERT_FALSE(item.isEnabled());
 
-    ASSERT_EQ(item.registerItem(), std::nullopt);
-    EXPECT_EQ(item.status(), LoginItem::Status::Enabled);
+    ASSERT_EQ(item.setEnabled(true), std::nullopt);
+    EXPECT_TRUE(item.isEnabled());
     EXPECT_EQ(entryValue(entry(), "Hidden"), std::nullopt);
 }
 
 TEST_F(AutostartLoginItemTest, UnregisterRemovesTheEntryAndAMissingOneIsNoError) {
-    ASSERT_EQ(item.registerItem(), std::nullopt);
-    ASSERT_EQ(item.unregisterItem(), std::nullopt);
+    ASSERT_EQ(item.setEnabled(true), std::nullopt);
+    ASSERT_EQ(item.setEnabled(false), std::nullopt);
     EXPECT_FALSE(fs::exists(entry()));
     EXPECT_TRUE(fs::is_directory(home / "autostart"));
-    EXPECT_EQ(item.status(), LoginItem::Status::NotRegistered);
+    EXPECT_FALSE(item.isEnabled());
 
-    EXPECT_EQ(item.unregisterItem(), std::nullopt);
+    EXPECT_EQ(item.setEnabled(false), std::nullopt);
     AutostartLoginItem nowhere(home / "missing", "/usr/bin/vesperlock");
-    EXPECT_EQ(nowhere.unregisterItem(), std::nullopt);
+    EXPECT_EQ(nowhere.setEnabled(false), std::nullopt);
 }
 
 TEST_F(AutostartLoginItemTest, AFileWhereTheAutostartFolderMustBeFailsToRegister) {
     TemporaryFolder::write(home / "autostart", "not a folder");
 
-    const auto error = item.registerItem();
+    const auto error = item.setEnabled(true);
     ASSERT_TRUE(error.has_value());
     EXPECT_NE(error->description.find((home / "autostart").string()), std::string::npos)
         << error->description;
-    EXPECT_EQ(item.status(), LoginItem::Status::NotRegistered);
+    EXPECT_FALSE(item.isEnabled());
     EXPECT_EQ(TemporaryFolder::read(home / "autostart"), "not a folder");
     // There is no entry to remove.
-    EXPECT_EQ(item.unregisterItem(), std::nullopt);
+    EXPECT_EQ(item.setEnabled(false), std::nullopt);
 }
 
 TEST_F(AutostartLoginItemTest, AFolderWhereTheEntryMustBeFailsBothWays) {
     fs::create_directories(entry() / "inside");
 
-    EXPECT_EQ(item.status(), LoginItem::Status::NotRegistered);
-    const auto registered = item.registerItem();
+    EXPECT_FALSE(item.isEnabled());
+    const auto registered = item.setEnabled(true);
     ASSERT_TRUE(registered.has_value());
     EXPECT_NE(registered->description.find(entry().string()), std::string::npos)
         << registered->description;
 
-    const auto unregistered = item.unregisterItem();
+    const auto unregistered = item.setEnabled(false);
     ASSERT_TRUE(unregistered.has_value());
     EXPECT_NE(unregistered->description.find(entry().string()), std::string::npos)
         << unregistered->description;
@@ -179,7 +175,7 @@ TEST_F(AutostartLoginItemTest, AFolderWhereTheEntryMustBeFailsBothWays) {
 
 TEST_F(AutostartLoginItemTest, AnEmptyFolderWhereTheEntryMustBeIsNotRemoved) {
     fs::create_directories(entry());
-    EXPECT_TRUE(item.unregisterItem().has_value());
+    EXPECT_TRUE(item.setEnabled(false).has_value());
     EXPECT_TRUE(fs::is_directory(entry()));
 }
 
@@ -190,12 +186,12 @@ TEST_F(AutostartLoginItemTest, WithoutAConfigurationFolderNothingIsWrittenAnywhe
     for (const char* home : {"", "relative/config"}) {
         SCOPED_TRACE(home);
         AutostartLoginItem item(home, "/usr/bin/vesperlock");
-        const auto error = item.registerItem();
+        const auto error = item.setEnabled(true);
         ASSERT_TRUE(error.has_value());
         EXPECT_NE(error->description.find("configuration folder"), std::string::npos)
             << error->description;
-        EXPECT_EQ(item.status(), LoginItem::Status::NotRegistered);
-        EXPECT_FALSE(item.unregisterItem().has_value());
+        EXPECT_FALSE(item.isEnabled());
+        EXPECT_FALSE(item.setEnabled(false).has_value());
     }
     std::filesystem::current_path(previous);
     EXPECT_TRUE(std::filesystem::is_empty(working.path())) << "nothing under the working folder";
@@ -206,7 +202,7 @@ TEST_F(AutostartLoginItemTest, AProgramPathThatCannotStandInTheEntryIsRefused) {
                               "/opt/vesper\xfflock"};
     for (const auto& path : paths) {
         AutostartLoginItem refused(home.path(), path);
-        const auto error = refused.registerItem();
+        const auto error = refused.setEnabled(true);
         ASSERT_TRUE(error.has_value()) << path;
         EXPECT_NE(error->description.find(entry().string()), std::string::npos)
             << error->description;
@@ -267,7 +263,7 @@ TEST_P(ExecLineTest, StartsExactlyTheProgramAtItsPath) {
     fs::permissions(program, fs::perms::owner_all);
 
     AutostartLoginItem item(root / "config", program);
-    ASSERT_EQ(item.registerItem(), std::nullopt);
+    ASSERT_EQ(item.setEnabled(true), std::nullopt);
     const auto exec = entryValue(item.entryPath(), "Exec");
     ASSERT_TRUE(exec.has_value());
 

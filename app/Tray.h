@@ -1,0 +1,53 @@
+#pragma once
+
+#include "core/SleepConfig.h"
+
+#include <QIcon>
+#include <QObject>
+
+#include <memory>
+#include <string>
+
+class QAction;
+class QMenu;
+class QSystemTrayIcon;
+
+namespace vesperlock {
+
+// Vesperlock in the tray: the icon, its menu and its tooltip. The menu's items only ask; the
+// controller decides what happens.
+class Tray : public QObject {
+    Q_OBJECT
+public:
+    explicit Tray(QObject* parent = nullptr);
+    ~Tray() override;
+
+    // Puts the icon into the desktop's tray, or waits for one to appear.
+    void show();
+    // Retitles the pause item and sets the tooltip; only what changed reaches the panel.
+    void update(bool enabled, const SleepConfig& config, const QString& tooltip);
+
+    QSystemTrayIcon* icon() const { return icon_; }
+    QMenu* menu() const { return menu_.get(); }
+    // The menu's items, by object name: "toggle", "preview", "settings" and "quit".
+    QAction* action(const QString& name) const;
+
+    // The pause item's title for a state and configuration.
+    static std::string menuTitle(bool enabled, const SleepConfig& config);
+    // Vesperlock's icon: the pixels rendered from its SVG at build time, or a drawn moon should
+    // they be missing.
+    static QIcon vesperlockIcon();
+
+signals:
+    void toggleRequested();
+    void previewRequested();
+    void settingsRequested();
+    void quitRequested();
+
+private:
+    std::unique_ptr<QMenu> menu_;
+    // Goes before the menu it shows.
+    QSystemTrayIcon* icon_ = nullptr;
+};
+
+} // namespace vesperlock
