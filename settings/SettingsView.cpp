@@ -15,13 +15,8 @@ bool SettingsView::canSave() const {
     return config_.isValid();
 }
 
-void SettingsView::stepGrace(int direction) {
-    const std::int64_t value = config_.graceMinutes;
-    if (direction > 0 && value < graceMaximum) {
-        config_.graceMinutes = std::clamp<std::int64_t>(value + 1, graceMinimum, graceMaximum);
-    } else if (direction < 0 && value > graceMinimum) {
-        config_.graceMinutes = std::clamp<std::int64_t>(value - 1, graceMinimum, graceMaximum);
-    }
+void SettingsView::setGrace(std::int64_t minutes) {
+    config_.graceMinutes = std::clamp(minutes, graceMinimum, graceMaximum);
 }
 
 void SettingsView::save() {

@@ -37,10 +37,9 @@ public:
     void setEnd(std::string text) { config_.end = std::move(text); }
     void setMessage(std::string text) { config_.message = std::move(text); }
     void setPasscode(std::string text) { passcode_ = std::move(text); }
-    // One press of the stepper's + (direction > 0) or - (direction < 0) button. A press never
-    // leaves 1...180 and never moves the value the other way; a loaded value above 180 stays
-    // until the stepper is used, and - then brings it to 180.
-    void stepGrace(int direction);
+    // The grace length the user picked, kept within graceMinimum...graceMaximum. A loaded value
+    // above graceMaximum stays until the user changes it.
+    void setGrace(std::int64_t minutes);
 
     // Writes the configuration (with the digest of a typed code) to configLocation(); does
     // nothing while the configuration is invalid.

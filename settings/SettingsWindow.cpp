@@ -1,9 +1,12 @@
 #include "settings/SettingsWindow.h"
 
+#include "platform/QuitKey.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeySequence>
@@ -12,7 +15,11 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalBlocker>
-#include <QVBoxLayout>
+#include <QSpinBox>
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
 
 namespace vesperlock {
 
@@ -63,75 +70,62 @@ SettingsWindow::SettingsWindow(SettingsView& view, QWidget* parent)
                           Qt::WindowCloseButtonHint),
       view_(view) {
     setWindowTitle(QStringLiteral("Vesperlock Settings"));
-    setFixedSize(windowSize, windowSize);
 
-    // The form keeps its natural height and fixed width, centred in the window.
-    auto* panel = new QWidget;
-    panel->setFixedWidth(windowSize);
-    auto* outer = new QVBoxLayout(this);
+    // One cell at least windowSize square: the window's minimum is the larger of that and the
+    // form's own (a large font must not clip the form). The form fills the cell and keeps its
+    // rows at the top, as QFormLayout does.
+    auto* outer = new QGridLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* middle = new QHBoxLayout;
-    middle->addStretch();
-    middle->addWidget(panel);
-    middle->addStretch();
-    outer->addStretch();
-    outer->addLayout(middle);
-    outer->addStretch();
-
-    auto* form = new QFormLayout(panel);
+    outer->setColumnMinimumWidth(0, windowSize);
+    outer->setRowMinimumHeight(0, windowSize);
+    auto* form = new QFormLayout;
+    outer->addLayout(form, 0, 0);
     form->setContentsMargins(inset, inset, inset, inset);
-    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-    form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    form->setRowWrapPolicy(QFormLayout::DontWrapRows);
 
-    form->addRow(
-        makeText(QStringLiteral("A little friction. A better tomorrow."), TextStyle::Headline));
-    start_ = addField(*form, QStringLiteral("Bedtime (HH:mm)"),
+    auto* headline =
+        makeText(QStringLiteral("A little friction. A better tomorrow."), TextStyle::Headline);
+    headline->setObjectName(QStringLiteral("headlineLabel"));
+    form->addRow(headline);
+    start_ = addField(*form, QStringLiteral("Bedtime (HH:mm)"), QStringLiteral("startEdit"),
                       [](SettingsView& view, std::string text) { view.setStart(std::move(text)); });
-    end_ = addField(*form, QStringLiteral("Wake time (HH:mm)"),
+    end_ = addField(*form, QStringLiteral("Wake time (HH:mm)"), QStringLiteral("endEdit"),
                     [](SettingsView& view, std::string text) { view.setEnd(std::move(text)); });
 
-    auto* stepper = new QHBoxLayout;
-    grace_ = new QLabel;
-    minus_ = new QPushButton(QStringLiteral("\u2212"));
-    plus_ = new QPushButton(QStringLiteral("+"));
-    for (QPushButton* button : {minus_, plus_}) {
-        button->setFixedWidth(button->sizeHint().height() + 4);
-        button->setAutoRepeat(true);
-    }
-    connect(minus_, &QPushButton::clicked, this, [this] {
-        view_.stepGrace(-1);
+    grace_ = new QSpinBox;
+    grace_->setObjectName(QStringLiteral("graceSpin"));
+    grace_->setPrefix(QStringLiteral("Grace: "));
+    grace_->setSuffix(QStringLiteral(" minutes"));
+    // No label of its own: the prefix says what it is on screen, the name says it to a reader.
+    grace_->setAccessibleName(QStringLiteral("Grace period"));
+    // refresh() sets the value with the signals blocked, so only the user's changes arrive here.
+    connect(grace_, &QSpinBox::valueChanged, this, [this](int minutes) {
+        view_.setGrace(minutes);
         refresh();
     });
-    connect(plus_, &QPushButton::clicked, this, [this] {
-        view_.stepGrace(+1);
-        refresh();
-    });
-    stepper->addWidget(grace_);
-    stepper->addStretch();
-    stepper->addWidget(minus_);
-    stepper->addWidget(plus_);
-    form->addRow(stepper);
+    form->addRow(QString(), grace_);
 
-    message_ = addField(*form, QStringLiteral("Message"), [](SettingsView& view, std::string text) {
-        view.setMessage(std::move(text));
-    });
-    passcode_ =
-        addField(*form, QStringLiteral("New passcode (blank keeps current)"),
-                 [](SettingsView& view, std::string text) { view.setPasscode(std::move(text)); });
+    message_ =
+        addField(*form, QStringLiteral("Message"), QStringLiteral("messageEdit"),
+                 [](SettingsView& view, std::string text) { view.setMessage(std::move(text)); });
+    passcode_ = addField(
+        *form, QStringLiteral("New passcode (blank keeps current)"), QStringLiteral("passcodeEdit"),
+        [](SettingsView& view, std::string text) { view.setPasscode(std::move(text)); });
     passcode_->setEchoMode(QLineEdit::Password);
 
     login_ = new QCheckBox(QStringLiteral("Launch at login"));
+    login_->setObjectName(QStringLiteral("loginCheck"));
     // Only the user's clicks count as changes; refresh() sets the state silently.
     connect(login_, &QCheckBox::clicked, this, [this](bool on) {
         view_.setLogin(on);
         refresh();
     });
-    form->addRow(login_);
+    form->addRow(QString(), login_);
 
     auto* buttons = new QHBoxLayout;
     import_ = new QPushButton(QStringLiteral("Import config.json\u2026"));
+    import_->setObjectName(QStringLiteral("importButton"));
     save_ = new QPushButton(QStringLiteral("Save"));
+    save_->setObjectName(QStringLiteral("saveButton"));
     save_->setDefault(true);
     connect(import_, &QPushButton::clicked, this, [this] {
         view_.importConfig();
@@ -141,20 +135,23 @@ SettingsWindow::SettingsWindow(SettingsView& view, QWidget* parent)
         view_.save();
         refresh();
     });
-    buttons->addWidget(import_, 0, Qt::AlignVCenter);
+    buttons->addWidget(import_);
     buttons->addStretch();
-    buttons->addWidget(save_, 0, Qt::AlignVCenter);
+    buttons->addWidget(save_);
     form->addRow(buttons);
 
     notice_ = makeText(QString(), TextStyle::CaptionSecondary);
+    notice_->setObjectName(QStringLiteral("noticeLabel"));
     form->addRow(notice_);
-    // The key as this platform names it: Ctrl+Q here, ⌘Q on a Mac.
-    const QString quitKey = QKeySequence(Qt::CTRL | Qt::Key_Q).toString(QKeySequence::NativeText);
-    form->addRow(
-        makeText(QStringLiteral("You can always quit from the menu bar or press %1.").arg(quitKey),
-                 TextStyle::Caption));
+    // The menu is the tray icon's: a Linux desktop has no menu bar.
+    auto* footer = makeText(QStringLiteral("You can always quit from the tray menu or press %1.")
+                                .arg(platform::QuitKey::text()),
+                            TextStyle::Caption);
+    footer->setObjectName(QStringLiteral("footerLabel"));
+    form->addRow(footer);
 
     refresh();
+    adjustSize();
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect frame = geometry();
         frame.moveCenter(screen->availableGeometry().center());
@@ -162,14 +159,16 @@ SettingsWindow::SettingsWindow(SettingsView& view, QWidget* parent)
     }
 }
 
-QLineEdit* SettingsWindow::addField(QFormLayout& form, const QString& label,
+QLineEdit* SettingsWindow::addField(QFormLayout& form, const QString& label, const QString& name,
                                     std::function<void(SettingsView&, std::string)> set) {
     auto* edit = new QLineEdit;
+    edit->setObjectName(name);
     connect(edit, &QLineEdit::textEdited, this, [this, set = std::move(set)](const QString& text) {
         set(view_, text.toStdString());
         refresh();
     });
-    form.addRow(new QLabel(label), edit);
+    // The label becomes the field's buddy, which gives the field its accessible name.
+    form.addRow(label, edit);
     return edit;
 }
 
@@ -179,9 +178,21 @@ void SettingsWindow::refresh() {
     setTextIfChanged(end_, config.end);
     setTextIfChanged(message_, config.message);
     setTextIfChanged(passcode_, view_.passcode());
-    grace_->setText(QStringLiteral("Grace: %1 minutes").arg(config.graceMinutes));
-    minus_->setEnabled(config.graceMinutes > SettingsView::graceMinimum);
-    plus_->setEnabled(config.graceMinutes < SettingsView::graceMaximum);
+    {
+        // A loaded value above the range stays on show (and can only come down) until the user
+        // changes it; the spin box holds an int.
+        const int grace = static_cast<int>(
+            std::min<std::int64_t>(config.graceMinutes, std::numeric_limits<int>::max()));
+        const int top = std::max(grace, static_cast<int>(SettingsView::graceMaximum));
+        const QSignalBlocker blocker(grace_);
+        // Only on a change: setting the range resets the spin box's editing state.
+        if (grace_->minimum() != SettingsView::graceMinimum || grace_->maximum() != top) {
+            grace_->setRange(static_cast<int>(SettingsView::graceMinimum), top);
+        }
+        if (grace_->value() != grace) {
+            grace_->setValue(grace);
+        }
+    }
     {
         const QSignalBlocker blocker(login_);
         login_->setChecked(view_.login());

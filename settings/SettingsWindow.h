@@ -13,16 +13,18 @@ class QFormLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QSpinBox;
 
 namespace vesperlock {
 
-// The settings form in a 440 by 440 window: one row per setting, label and control side by
-// side. Every change the user makes goes to the SettingsView, and the widgets then follow the
-// view's state (text only where it differs, so the cursor stays where it is). Closing the window
-// only hides it.
+// The settings form in a window sized by its layout, at least 440 by 440: a form layout of
+// labelled fields at the top, spare room below. Every change the user makes goes to the
+// SettingsView, and the widgets then follow the view's state (text only where it differs, so the
+// cursor stays where it is). Closing the window only hides it.
 class SettingsWindow : public QWidget {
     Q_OBJECT
 public:
+    // The window's smallest width and height; a form that needs more makes it larger.
     static constexpr int windowSize = 440;
     static constexpr int inset = 24;
 
@@ -33,9 +35,7 @@ public:
 
     QLineEdit* startEdit() const { return start_; }
     QLineEdit* endEdit() const { return end_; }
-    QLabel* graceLabel() const { return grace_; }
-    QPushButton* graceMinus() const { return minus_; }
-    QPushButton* gracePlus() const { return plus_; }
+    QSpinBox* graceSpin() const { return grace_; }
     QLineEdit* messageEdit() const { return message_; }
     QLineEdit* passcodeEdit() const { return passcode_; }
     QCheckBox* loginCheck() const { return login_; }
@@ -47,15 +47,13 @@ public:
     void refresh();
 
 private:
-    QLineEdit* addField(QFormLayout& form, const QString& label,
+    QLineEdit* addField(QFormLayout& form, const QString& label, const QString& name,
                         std::function<void(SettingsView&, std::string)> set);
 
     SettingsView& view_;
     QLineEdit* start_ = nullptr;
     QLineEdit* end_ = nullptr;
-    QLabel* grace_ = nullptr;
-    QPushButton* minus_ = nullptr;
-    QPushButton* plus_ = nullptr;
+    QSpinBox* grace_ = nullptr;
     QLineEdit* message_ = nullptr;
     QLineEdit* passcode_ = nullptr;
     QCheckBox* login_ = nullptr;

@@ -343,7 +343,8 @@ check "Settings… in the tray menu opens the settings window" test -n "$SETTING
 if [ -n "$SETTINGS" ]; then
     sleep 0.5
     size="$(xwininfo -id "$SETTINGS" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w"x"h}')"
-    check "the settings window is 440 by 440 ($size)" test "$size" = 440x440
+    check "the settings window is at least 440 by 440 ($size)" \
+        test "${size%x*}" -ge 440 -a "${size#*x}" -ge 440
     import -window "$SETTINGS" -frame "$ARTEFACTS/settings.png" 2>/dev/null ||
         import -window "$SETTINGS" "$ARTEFACTS/settings.png"
     # Edit the message with the keyboard (the focus starts in the bedtime field; the grace of 1

@@ -275,7 +275,7 @@ TEST_F(SettingsViewTest, EditingKeepsTheNoticeAndIgnoresTheFileOnDisk) {
     view->save();
     view->setMessage("Not saved yet");
     view->setPasscode("typed");
-    view->stepGrace(+1);
+    view->setGrace(6);
     writeConfig(R"({"message": "Changed elsewhere"})");
 
     EXPECT_EQ(view->notice(), "Saved");
@@ -285,28 +285,20 @@ TEST_F(SettingsViewTest, EditingKeepsTheNoticeAndIgnoresTheFileOnDisk) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// The grace stepper
+// The grace length
 
-TEST_F(SettingsViewTest, SteppingStaysWithinOneToOneHundredEighty) {
-    struct Case {
-        std::int64_t loaded;
-        int direction;
-        std::int64_t expected;
+TEST_F(SettingsViewTest, AChosenGraceStaysWithinOneToOneHundredEighty) {
+    const std::pair<std::int64_t, std::int64_t> cases[] = {
+        {0, 1}, {1, 1}, {42, 42}, {180, 180}, {249, 180},
     };
-    const Case cases[] = {
-        {5, +1, 6},     {5, -1, 4},     {1, -1, 1},     {2, -1, 1},     {180, +1, 180},
-        {179, +1, 180}, {180, -1, 179}, {250, +1, 250}, {250, -1, 180}, {181, -1, 180},
-    };
-    for (const auto& c : cases) {
-        writeConfig(R"({"graceMinutes": )" + std::to_string(c.loaded) + "}");
-        open();
-        view->stepGrace(c.direction);
-        EXPECT_EQ(view->config().graceMinutes, c.expected)
-            << c.loaded << " stepped " << c.direction;
+    open();
+    for (const auto& [chosen, kept] : cases) {
+        view->setGrace(chosen);
+        EXPECT_EQ(view->config().graceMinutes, kept) << chosen;
     }
 }
 
-TEST_F(SettingsViewTest, ALoadedGraceAboveTheStepperRangeSurvivesAnUnchangedSave) {
+TEST_F(SettingsViewTest, ALoadedGraceAboveTheRangeSurvivesAnUnchangedSave) {
     writeConfig(R"({"graceMinutes": 600})");
     open();
     EXPECT_EQ(view->config().graceMinutes, 600);

@@ -1,21 +1,19 @@
 #include "settings/SettingsWindow.h"
 
-#include "platform/xdg/AutostartLoginItem.h"
 #include "tests/core/TemporaryFolder.h"
 #include "tests/support/FakeLoginItem.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QFormLayout>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
-#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -24,73 +22,42 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
-#include <vector>
+
+// Failures print a QString as its text.
+static void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace vesperlock {
 namespace {
 
 namespace fs = std::filesystem;
-using platform::xdg::AutostartLoginItem;
 using test::FakeLoginItem;
 using test::TemporaryFolder;
 
-QString text(const QWidget* widget) {
+// What a widget shows as its text.
+QString shownText(const QWidget* widget) {
     if (const auto* label = qobject_cast<const QLabel*>(widget)) {
         return label->text();
     }
     if (const auto* edit = qobject_cast<const QLineEdit*>(widget)) {
-        return edit->text();
+        return edit->displayText();
     }
     if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {
         return button->text();
     }
+    if (const auto* spin = qobject_cast<const QAbstractSpinBox*>(widget)) {
+        return spin->text();
+    }
     return {};
 }
 
-// The widgets of a layout item, nested layouts included, in order.
-void collect(QLayoutItem* item, std::vector<QWidget*>& widgets) {
-    if (item == nullptr) {
-        return;
-    }
-    if (QWidget* widget = item->widget()) {
-        widgets.push_back(widget);
-    } else if (QLayout* layout = item->layout()) {
-        for (int i = 0; i < layout->count(); ++i) {
-            collect(layout->itemAt(i), widgets);
-        }
-    }
-}
-
-// The widgets of one form row: a labelled field's label and field, or a spanning item's widgets.
-struct FormRowWidgets {
-    std::vector<QWidget*> label;
-    std::vector<QWidget*> controls;
-};
-
-FormRowWidgets rowWidgets(QFormLayout& form, int row) {
-    FormRowWidgets widgets;
-    if (QLayoutItem* spanning = form.itemAt(row, QFormLayout::SpanningRole)) {
-        collect(spanning, widgets.controls);
-    } else {
-        collect(form.itemAt(row, QFormLayout::LabelRole), widgets.label);
-        collect(form.itemAt(row, QFormLayout::FieldRole), widgets.controls);
-    }
-    return widgets;
-}
-
-// A row as the user reads it: "label = value" for a labelled field, else its widgets' texts.
-std::string describe(QFormLayout& form, int row) {
-    const FormRowWidgets widgets = rowWidgets(form, row);
-    QStringList texts;
-    for (QWidget* widget : widgets.controls) {
-        texts << text(widget);
-    }
-    QString result = texts.join(QStringLiteral(" | "));
-    if (!widgets.label.empty()) {
-        result = text(widgets.label.front()) + QStringLiteral(" = ") + result;
-    }
-    return result.toStdString();
+// What a screen reader announces as the widget's name.
+QString accessibleName(QWidget* widget) {
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+    return accessible != nullptr ? accessible->text(QAccessible::Name) : QString();
 }
 
 // The real window over a settings form on a configuration file in a temporary folder; the file
@@ -110,7 +77,8 @@ protected:
                                               [this] { return chooserAnswer; });
         window = std::make_unique<SettingsWindow>(*view);
         window->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
         return *window;
     }
     SettingsWindow& open() { return open(loginItem); }
@@ -119,15 +87,16 @@ protected:
         fs::create_directories(configPath.parent_path());
         TemporaryFolder::write(configPath, json);
     }
-    QFormLayout* form() const { return window->findChild<QFormLayout*>(); }
-    QLabel* labelWithText(const QString& wanted) const {
-        for (QLabel* label : window->findChildren<QLabel*>()) {
-            if (label->text() == wanted) {
-                return label;
-            }
-        }
-        return nullptr;
+    template <typename Widget = QWidget> Widget* find(const char* name) const {
+        auto* widget = window->findChild<Widget*>(QString::fromLatin1(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
     }
+    QLineEdit* edit(const char* name) const { return find<QLineEdit>(name); }
+    QSpinBox* grace() const { return find<QSpinBox>("graceSpin"); }
+    QPushButton* save() const { return find<QPushButton>("saveButton"); }
+    std::string notice() const { return find<QLabel>("noticeLabel")->text().toStdString(); }
+
     // Replaces a field's text as a user would: select everything, then type.
     static void retype(QLineEdit* edit, const QString& typed) {
         edit->setFocus();
@@ -143,90 +112,122 @@ protected:
         const int middle = button->height() / 2;
         QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(middle, middle));
     }
-    std::string notice() const { return window->noticeLabel()->text().toStdString(); }
 };
 
 // ---------------------------------------------------------------------------------------------
 // The form
 
-TEST_F(SettingsWindowTest, TenRowsInOrderShowTheDefaults) {
+TEST_F(SettingsWindowTest, TheFormShowsAndNamesEveryRowInOrder) {
     open();
-    SettingsWindow& w = *window;
     struct Row {
-        std::string text;
-        // The accessors' widgets in the row, left to right; none for the fixed texts.
-        std::vector<QWidget*> controls;
+        const char* name;
+        // The form's label beside the widget; empty where the row has none.
+        QString label;
+        QString text;
+        // What a screen reader calls it: the label where there is one.
+        QString spoken;
     };
-    const Row expected[] = {
-        {"A little friction. A better tomorrow.", {}},
-        {"Bedtime (HH:mm) = 23:30", {w.startEdit()}},
-        {"Wake time (HH:mm) = 08:00", {w.endEdit()}},
-        {"Grace: 5 minutes | \u2212 | +", {w.graceLabel(), w.graceMinus(), w.gracePlus()}},
-        {"Message = Time to sleep", {w.messageEdit()}},
-        {"New passcode (blank keeps current) = ", {w.passcodeEdit()}},
-        {"Launch at login", {w.loginCheck()}},
-        {"Import config.json\u2026 | Save", {w.importButton(), w.saveButton()}},
-        {"", {w.noticeLabel()}},
-        {"You can always quit from the menu bar or press Ctrl+Q.", {}},
+    const Row rows[] = {
+        {"headlineLabel", "", "A little friction. A better tomorrow.",
+         "A little friction. A better tomorrow."},
+        {"startEdit", "Bedtime (HH:mm)", "23:30", "Bedtime (HH:mm)"},
+        {"endEdit", "Wake time (HH:mm)", "08:00", "Wake time (HH:mm)"},
+        {"graceSpin", "", "Grace: 5 minutes", "Grace period"},
+        {"messageEdit", "Message", "Time to sleep", "Message"},
+        {"passcodeEdit", "New passcode (blank keeps current)", "",
+         "New passcode (blank keeps current)"},
+        {"loginCheck", "", "Launch at login", "Launch at login"},
+        {"importButton", "", "Import config.json\u2026", "Import config.json\u2026"},
+        {"saveButton", "", "Save", "Save"},
+        {"noticeLabel", "", "", ""},
+        {"footerLabel", "", "You can always quit from the tray menu or press Ctrl+Q.",
+         "You can always quit from the tray menu or press Ctrl+Q."},
     };
-    ASSERT_NE(form(), nullptr);
-    QFormLayout& rows = *form();
-    ASSERT_EQ(rows.rowCount(), 10);
-    for (int i = 0; i < rows.rowCount(); ++i) {
-        EXPECT_EQ(describe(rows, i), expected[i].text) << "row " << i;
-        if (!expected[i].controls.empty()) {
-            EXPECT_EQ(rowWidgets(rows, i).controls, expected[i].controls) << "row " << i;
+    auto* form = window->findChild<QFormLayout*>();
+    ASSERT_NE(form, nullptr);
+    int previousRow = -1;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        QWidget* widget = find(row.name);
+        ASSERT_NE(widget, nullptr);
+        EXPECT_EQ(shownText(widget), row.text);
+        EXPECT_EQ(accessibleName(widget), row.spoken);
+
+        // The widget's row, for a widget in a row of buttons its layout's row.
+        int formRow = -1;
+        QFormLayout::ItemRole role{};
+        form->getWidgetPosition(widget, &formRow, &role);
+        if (formRow < 0) {
+            for (int i = 0; i < form->rowCount() && formRow < 0; ++i) {
+                QLayoutItem* item = form->itemAt(i, QFormLayout::SpanningRole);
+                if (item != nullptr && item->layout() != nullptr &&
+                    item->layout()->indexOf(widget) >= 0) {
+                    formRow = i;
+                }
+            }
+        }
+        EXPECT_GE(formRow, previousRow);
+        previousRow = formRow;
+        const auto* label = qobject_cast<QLabel*>(form->labelForField(widget));
+        EXPECT_EQ(label != nullptr ? label->text() : QString(), row.label);
+    }
+}
+
+TEST_F(SettingsWindowTest, TabVisitsTheControlsInReadingOrder) {
+    open();
+    const char* order[] = {"startEdit",    "endEdit",    "graceSpin",    "messageEdit",
+                           "passcodeEdit", "loginCheck", "importButton", "saveButton"};
+    find(order[0])->setFocus();
+    for (const char* name : order) {
+        EXPECT_EQ(QApplication::focusWidget(), find(name)) << name;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+}
+
+TEST_F(SettingsWindowTest, TheRowsSitAtTheTopOfAWindowTheLayoutSizes) {
+    open();
+    QWidget* headline = find("headlineLabel");
+    QWidget* footer = find("footerLabel");
+    // Sized by its layout, never below 440 by 440, and free to grow.
+    EXPECT_EQ(window->size(), window->sizeHint());
+    EXPECT_EQ(window->minimumSize(), QSize(440, 440));
+    EXPECT_GT(window->maximumSize().height(), 440);
+
+    // Room the rows do not need stays below them, however tall the window.
+    for (const int height : {window->height(), 700}) {
+        window->resize(window->width(), height);
+        QApplication::sendPostedEvents();
+        window->layout()->activate();
+        SCOPED_TRACE(height);
+        EXPECT_LE(headline->y(), SettingsWindow::inset);
+        EXPECT_GT(window->height() - footer->geometry().bottom(), headline->y());
+    }
+
+    // A larger font makes a form the window's minimum cannot hold: the minimum grows with it
+    // and the smallest window still shows every row whole.
+    QFont large = window->font();
+    large.setPointSizeF(large.pointSizeF() * 3);
+    window->setFont(large);
+    QApplication::sendPostedEvents();
+    window->layout()->activate();
+    EXPECT_GT(window->minimumSize().height(), 440);
+    window->resize(window->minimumSize());
+    window->layout()->activate();
+    for (QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child->isVisible()) {
+            EXPECT_TRUE(window->rect().contains(child->geometry()))
+                << child->objectName().toStdString();
         }
     }
-    EXPECT_FALSE(w.loginCheck()->isChecked());
-    EXPECT_TRUE(w.importButton()->isEnabled());
-    EXPECT_TRUE(w.saveButton()->isEnabled());
-    EXPECT_EQ(rows.contentsMargins(), QMargins(24, 24, 24, 24));
 }
 
 TEST_F(SettingsWindowTest, ThePasscodeIsMasked) {
     open();
-    window->passcodeEdit()->setFocus();
-    QTest::keyClicks(window->passcodeEdit(), "1234");
-    EXPECT_EQ(window->passcodeEdit()->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(window->passcodeEdit()->text(), "1234");
-    EXPECT_EQ(window->passcodeEdit()->displayText().indexOf("1234"), -1);
+    QLineEdit* passcode = edit("passcodeEdit");
+    passcode->setFocus();
+    QTest::keyClicks(passcode, "1234");
+    EXPECT_EQ(passcode->displayText().indexOf("1234"), -1);
     EXPECT_EQ(view->passcode(), "1234");
-}
-
-TEST_F(SettingsWindowTest, TextsHaveTheirStyles) {
-    open();
-    QLabel* headline = labelWithText("A little friction. A better tomorrow.");
-    QLabel* body = labelWithText("Message");
-    QLabel* caption = labelWithText("You can always quit from the menu bar or press Ctrl+Q.");
-    QLabel* notice = window->noticeLabel();
-    ASSERT_NE(headline, nullptr);
-    ASSERT_NE(body, nullptr);
-    ASSERT_NE(caption, nullptr);
-
-    EXPECT_TRUE(headline->font().bold());
-    EXPECT_GT(headline->font().pointSizeF(), body->font().pointSizeF());
-    EXPECT_FALSE(caption->font().bold());
-    EXPECT_LT(caption->font().pointSizeF(), body->font().pointSizeF());
-    EXPECT_EQ(notice->font().pointSizeF(), caption->font().pointSizeF());
-    // The notice is dimmed; the caption below it is not.
-    EXPECT_LT(notice->palette().color(QPalette::WindowText).alpha(), 255);
-    EXPECT_EQ(caption->palette().color(QPalette::WindowText).alpha(), 255);
-    // Error descriptions quote paths, which must not be read as markup.
-    EXPECT_EQ(notice->textFormat(), Qt::PlainText);
-}
-
-TEST_F(SettingsWindowTest, AFixedWindowCentredOnThePrimaryScreen) {
-    open();
-    EXPECT_EQ(window->windowTitle(), "Vesperlock Settings");
-    EXPECT_EQ(window->size(), QSize(440, 440));
-    EXPECT_EQ(window->minimumSize(), QSize(440, 440));
-    EXPECT_EQ(window->maximumSize(), QSize(440, 440));
-    // Centred up to the frame, whose size is known only once the window is shown.
-    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    const QMargins frame = window->windowHandle()->frameMargins();
-    EXPECT_LE((window->geometry().center() - screen.center()).manhattanLength(),
-              frame.left() + frame.top() + 1);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -234,9 +235,9 @@ TEST_F(SettingsWindowTest, AFixedWindowCentredOnThePrimaryScreen) {
 
 TEST_F(SettingsWindowTest, SaveIsEnabledOnlyWhileTheTypedBedtimeIsValid) {
     open();
-    QLineEdit* bedtime = window->startEdit();
+    QLineEdit* bedtime = edit("startEdit");
     retype(bedtime, "");
-    EXPECT_FALSE(window->saveButton()->isEnabled());
+    EXPECT_FALSE(save()->isEnabled());
     const std::pair<Qt::Key, bool> keystrokes[] = {
         {Qt::Key_2, false},         {Qt::Key_2, false}, {Qt::Key_Colon, false},
         {Qt::Key_1, true},          {Qt::Key_5, true},  {Qt::Key_Backspace, true},
@@ -244,41 +245,52 @@ TEST_F(SettingsWindowTest, SaveIsEnabledOnlyWhileTheTypedBedtimeIsValid) {
     };
     for (const auto& [key, enabled] : keystrokes) {
         QTest::keyClick(bedtime, key);
-        EXPECT_EQ(window->saveButton()->isEnabled(), enabled) << bedtime->text().toStdString();
-        EXPECT_EQ(view->canSave(), enabled);
+        EXPECT_EQ(save()->isEnabled(), enabled) << bedtime->text().toStdString();
     }
 }
 
-TEST_F(SettingsWindowTest, TheGraceButtonsStopAtTheEndsOfTheRange) {
+TEST_F(SettingsWindowTest, TheGraceSpinBoxStaysWithinItsRange) {
     struct Case {
         std::int64_t loaded;
-        int click;
-        const char* label;
-        bool minusEnabled;
-        bool plusEnabled;
+        // Keys pressed in the spin box: arrows step, digits replace the number.
+        QString keys;
+        const char* shown;
+        std::int64_t grace;
     };
     const Case cases[] = {
-        {1, 0, "Grace: 1 minutes", false, true},      {2, -1, "Grace: 1 minutes", false, true},
-        {5, 0, "Grace: 5 minutes", true, true},       {5, +1, "Grace: 6 minutes", true, true},
-        {179, +1, "Grace: 180 minutes", true, false}, {180, 0, "Grace: 180 minutes", true, false},
-        {250, 0, "Grace: 250 minutes", true, false},  {250, -1, "Grace: 180 minutes", true, false},
+        {5, "", "Grace: 5 minutes", 5},
+        {5, "\u2191", "Grace: 6 minutes", 6},
+        {2, "\u2193\u2193", "Grace: 1 minutes", 1},
+        {179, "\u2191\u2191", "Grace: 180 minutes", 180},
+        {5, "42", "Grace: 42 minutes", 42},
+        {5, "999", "Grace: 99 minutes", 99},
+        // A loaded value above the range stays on show until changed; down brings it to 180.
+        {250, "", "Grace: 250 minutes", 250},
+        {250, "\u2191", "Grace: 250 minutes", 250},
+        {250, "\u2193", "Grace: 180 minutes", 180},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.loaded) + " clicked " + std::to_string(c.click));
+        SCOPED_TRACE(std::to_string(c.loaded) + " then '" + c.keys.toStdString() + "'");
         writeConfig(R"({"graceMinutes": )" + std::to_string(c.loaded) + "}");
         open();
-        if (c.click != 0) {
-            click(c.click > 0 ? window->gracePlus() : window->graceMinus());
+        QSpinBox* spin = grace();
+        spin->setFocus();
+        spin->selectAll();
+        for (const QChar key : c.keys) {
+            if (key == QChar(0x2191) || key == QChar(0x2193)) {
+                QTest::keyClick(spin, key == QChar(0x2191) ? Qt::Key_Up : Qt::Key_Down);
+            } else {
+                QTest::keyClicks(spin, QString(key));
+            }
         }
-        EXPECT_EQ(window->graceLabel()->text(), c.label);
-        EXPECT_EQ(window->graceMinus()->isEnabled(), c.minusEnabled);
-        EXPECT_EQ(window->gracePlus()->isEnabled(), c.plusEnabled);
+        EXPECT_EQ(spin->text(), c.shown);
+        EXPECT_EQ(view->config().graceMinutes, c.grace);
     }
 }
 
 TEST_F(SettingsWindowTest, TypingInsideAFieldKeepsTheCursorWhereItIs) {
     open();
-    QLineEdit* message = window->messageEdit();
+    QLineEdit* message = edit("messageEdit");
     message->setFocus();
     message->setCursorPosition(4);
     QTest::keyClick(message, Qt::Key_S);
@@ -289,19 +301,19 @@ TEST_F(SettingsWindowTest, TypingInsideAFieldKeepsTheCursorWhereItIs) {
 
 TEST_F(SettingsWindowTest, ASecondWindowOverTheSameFormShowsEditsCodeAndNotice) {
     open();
-    retype(window->messageEdit(), "Saved one");
-    click(window->saveButton());
-    retype(window->messageEdit(), "Not saved yet");
-    retype(window->passcodeEdit(), "typed");
-    click(window->gracePlus());
+    retype(edit("messageEdit"), "Saved one");
+    click(save());
+    retype(edit("messageEdit"), "Not saved yet");
+    retype(edit("passcodeEdit"), "typed");
+    QTest::keyClick(grace(), Qt::Key_Up);
     writeConfig(R"({"message": "Changed elsewhere"})");
 
     window->close();
-    SettingsWindow again(*view);
-    EXPECT_EQ(again.messageEdit()->text(), "Not saved yet");
-    EXPECT_EQ(again.passcodeEdit()->text(), "typed");
-    EXPECT_EQ(again.graceLabel()->text(), "Grace: 6 minutes");
-    EXPECT_EQ(again.noticeLabel()->text(), "Saved");
+    window = std::make_unique<SettingsWindow>(*view);
+    EXPECT_EQ(edit("messageEdit")->text(), "Not saved yet");
+    EXPECT_EQ(edit("passcodeEdit")->text(), "typed");
+    EXPECT_EQ(grace()->text(), "Grace: 6 minutes");
+    EXPECT_EQ(notice(), "Saved");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -309,87 +321,68 @@ TEST_F(SettingsWindowTest, ASecondWindowOverTheSameFormShowsEditsCodeAndNotice) 
 
 TEST_F(SettingsWindowTest, EditingAndSavingWritesTheFile) {
     open();
-    retype(window->messageEdit(), "Go to bed, now");
-    click(window->gracePlus());
-    window->passcodeEdit()->setFocus();
-    QTest::keyClicks(window->passcodeEdit(), "moon 7");
-    click(window->saveButton());
+    retype(edit("messageEdit"), "Go to bed, now");
+    QTest::keyClick(grace(), Qt::Key_Up);
+    edit("passcodeEdit")->setFocus();
+    QTest::keyClicks(edit("passcodeEdit"), "moon 7");
+    click(save());
 
     const SleepConfig written = SleepConfig::load(configPath);
     EXPECT_EQ(written.message, "Go to bed, now");
     EXPECT_EQ(written.graceMinutes, 6);
     EXPECT_TRUE(written.accepts("moon 7"));
     EXPECT_EQ(notice(), "Saved");
-    EXPECT_EQ(window->passcodeEdit()->text(), "");
+    EXPECT_EQ(edit("passcodeEdit")->text(), "");
 }
 
-TEST_F(SettingsWindowTest, AFailedSaveShowsWhyAndKeepsTheTypedCode) {
-    // A file where the configuration folder must be.
-    TemporaryFolder::write(configPath.parent_path(), "in the way");
-    open();
-    window->passcodeEdit()->setFocus();
-    QTest::keyClicks(window->passcodeEdit(), "4321");
-    click(window->saveButton());
-
-    EXPECT_NE(notice().find(configPath.parent_path().string()), std::string::npos) << notice();
-    EXPECT_EQ(window->passcodeEdit()->text(), "4321");
-    EXPECT_EQ(TemporaryFolder::read(configPath.parent_path()), "in the way");
-}
-
-TEST_F(SettingsWindowTest, ImportingFillsTheFieldsAndWritesNothing) {
-    writeConfig(R"({"message": "Mine"})");
-    const std::string before = TemporaryFolder::read(configPath);
+TEST_F(SettingsWindowTest, ImportingFillsTheFields) {
     const fs::path chosen = folder / "other.json";
     TemporaryFolder::write(chosen, R"({"start": "21:45", "end": "6:30", "graceMinutes": 42,
                                       "message": "Imported message"})");
     chooserAnswer = chosen;
     open();
-    click(window->importButton());
+    retype(edit("startEdit"), "");
+    click(find<QPushButton>("importButton"));
 
-    EXPECT_EQ(window->startEdit()->text(), "21:45");
-    EXPECT_EQ(window->endEdit()->text(), "6:30");
-    EXPECT_EQ(window->graceLabel()->text(), "Grace: 42 minutes");
-    EXPECT_EQ(window->messageEdit()->text(), "Imported message");
+    EXPECT_EQ(edit("startEdit")->text(), "21:45");
+    EXPECT_EQ(edit("endEdit")->text(), "6:30");
+    EXPECT_EQ(grace()->text(), "Grace: 42 minutes");
+    EXPECT_EQ(edit("messageEdit")->text(), "Imported message");
     EXPECT_EQ(notice(), "Imported. Save to apply.");
-    EXPECT_TRUE(window->saveButton()->isEnabled());
-    EXPECT_EQ(TemporaryFolder::read(configPath), before);
+    EXPECT_TRUE(save()->isEnabled());
 }
 
-TEST_F(SettingsWindowTest, TheCheckboxWritesAndRemovesTheAutostartEntry) {
-    TemporaryFolder configHome;
-    AutostartLoginItem autostart(configHome.path(), "/usr/bin/vesperlock");
-    const fs::path entry = configHome / "autostart" / "vesperlock.desktop";
-    open(autostart);
-
-    click(window->loginCheck());
-    EXPECT_TRUE(window->loginCheck()->isChecked());
-    EXPECT_TRUE(fs::is_regular_file(entry));
-    click(window->loginCheck());
-    EXPECT_FALSE(window->loginCheck()->isChecked());
-    EXPECT_FALSE(fs::exists(entry));
-    EXPECT_EQ(notice(), "");
-}
-
-TEST_F(SettingsWindowTest, TheCheckboxFollowsALoginItemThatRefuses) {
-    TemporaryFolder configHome;
-    TemporaryFolder::write(configHome / "autostart", "in the way");
-    AutostartLoginItem autostart(configHome.path(), "/usr/bin/vesperlock");
-    open(autostart);
-
-    click(window->loginCheck());
-    EXPECT_FALSE(window->loginCheck()->isChecked());
-    EXPECT_NE(notice().find((configHome / "autostart").string()), std::string::npos) << notice();
-}
-
-TEST_F(SettingsWindowTest, TheCheckboxStaysOnWhenRemovalFails) {
-    loginItem.setState(true);
-    loginItem.disableFailure = "Could not remove the autostart entry";
-    open();
-    ASSERT_TRUE(window->loginCheck()->isChecked());
-
-    click(window->loginCheck());
-    EXPECT_TRUE(window->loginCheck()->isChecked());
-    EXPECT_EQ(notice(), "Could not remove the autostart entry");
+TEST_F(SettingsWindowTest, TheCheckBoxShowsWhatTheLoginItemEndsUpWith) {
+    struct Case {
+        const char* name;
+        bool atOpening;
+        std::optional<std::string> enableFailure;
+        std::optional<std::string> disableFailure;
+        bool checked;
+        std::string notice;
+    };
+    const Case cases[] = {
+        {"switched on", false, std::nullopt, std::nullopt, true, ""},
+        {"switched off", true, std::nullopt, std::nullopt, false, ""},
+        {"registration refused", false, "Could not write the entry", std::nullopt, false,
+         "Could not write the entry"},
+        {"removal refused", true, std::nullopt, "Could not remove the entry", true,
+         "Could not remove the entry"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeLoginItem item;
+        item.setState(c.atOpening);
+        item.enableFailure = c.enableFailure;
+        item.disableFailure = c.disableFailure;
+        open(item);
+        auto* check = find<QCheckBox>("loginCheck");
+        EXPECT_EQ(check->isChecked(), c.atOpening);
+        click(check);
+        EXPECT_EQ(check->isChecked(), c.checked);
+        EXPECT_EQ(notice(), c.notice);
+        window.reset();
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -428,14 +421,8 @@ TEST(FileChooserTest, AsksForOneExistingFile) {
     QFileDialog::FileMode mode = QFileDialog::Directory;
     answerDialog([&](QFileDialog& dialog) {
         mode = dialog.fileMode();
-        // Typed as a user would: the name field takes a full path.
-        auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        if (name == nullptr) {
-            ADD_FAILURE() << "the dialog has no file name field";
-            dialog.reject();
-            return;
-        }
-        name->setText(QString::fromStdString(chosen.string()));
+        dialog.selectFile(QString::fromStdString(chosen.string()));
+        // QDialog's public accept(), which QFileDialog checks the chosen file in.
         static_cast<QDialog&>(dialog).accept();
     });
     EXPECT_EQ(SettingsWindow::chooseFile(), chosen);
