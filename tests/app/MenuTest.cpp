@@ -12,7 +12,7 @@ namespace {
 
 using MenuTest = AppFixture;
 
-TEST_F(MenuTest, SettingsOpensOneTitledFixedSizeWindowCentredWithTheForm) {
+TEST_F(MenuTest, SettingsOpensOneTitledWindowCentredWithTheForm) {
     SleepConfig config;
     config.message = "Read before sleeping";
     writeConfig(config);
@@ -131,7 +131,7 @@ TEST_F(MenuTest, CtrlShortcutsChooseItemsWhileTheMenuIsOpen) {
 }
 
 TEST_F(MenuTest, CommandsBeforeLaunchDoNotCrash) {
-    // The menu does not exist yet; the tick just skips the title.
+    // The tray does not exist yet; the tick just skips it.
     construct();
     delegate->toggle();
     delegate->showPreview();
