@@ -234,6 +234,7 @@ void Overlay::addContent(QWidget* area, QSize room) {
     hintLabel_ = makeLabel(hintFor(config), QFont(), white(0.5));
     field_ = new CodeField;
     field_->setPlaceholderText(QStringLiteral("Unlock code"));
+    field_->setAccessibleName(QStringLiteral("Unlock code"));
     field_->setAlignment(Qt::AlignCenter);
     field_->setAttribute(Qt::WA_MacShowFocusRect, false);
     connect(field_, &QLineEdit::returnPressed, this, &Overlay::submit);

@@ -169,7 +169,9 @@ QLineEdit* SettingsWindow::addField(QFormLayout& form, const QString& label,
         set(view_, text.toStdString());
         refresh();
     });
-    form.addRow(new QLabel(label), edit);
+    auto* text = new QLabel(label);
+    text->setBuddy(edit);
+    form.addRow(text, edit);
     return edit;
 }
 
