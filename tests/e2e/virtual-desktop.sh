@@ -337,8 +337,8 @@ vd_accessible_start() {
     # its address starts it, and the registry follows on the first look at it.
     dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress \
         >/dev/null || { echo "FAIL: the accessibility bus did not start" >&2; return 1; }
-    vd_atspi dump 0 >/dev/null 2>&1
-    return 0
+    # No application has pid 0: the look alone is wanted. Callers may run under set -e.
+    vd_atspi dump 0 >/dev/null 2>&1 || true
 }
 
 vd_atspi() { /usr/bin/python3 "$VD_DIR/atspi.py" "$@"; }
