@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # End-to-end tests of the real vesperlock binary on private two-monitor X desktops (Xvfb with
-# openbox and a tint2 tray), driven with xdotool and checked through standard output, exit
-# status, window properties and screenshots.
+# openbox and a tint2 tray), driven with xdotool at controls found by name on the accessibility
+# bus, and checked through standard output, exit status, window properties and screenshots.
 #
 # usage: e2e.sh VESPERLOCK_BINARY ARTEFACT_FOLDER
 # The screenshots land in ARTEFACT_FOLDER (overlay.png and settings.png among them).
