@@ -15,10 +15,6 @@ printf '{"start": "%02d:00", "end": "%02d:00"}\n' $(((hour + 2) % 24)) $(((hour 
 export VESPERLOCK_CONFIG="$work/config.json" XDG_CONFIG_HOME="$work/config-home"
 export XDG_RUNTIME_DIR="$work/run"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
-listening() {
-    awk -v dir="$XDG_RUNTIME_DIR/" '$4 == "00010000" && index($8, dir) == 1 {f = 1} END {exit !f}' /proc/net/unix
-}
-now_ms() { echo $(($(date +%s%N) / 1000000)); }
 summary() { sort -n | awk '{v[NR] = $1} END {printf "min %d ms, median %d ms, max %d ms (%d rounds)\n", v[1], v[int((NR + 1) / 2)], v[NR], NR}'; }
 
 # The first start, to listening on its socket (includes Qt's start-up).
@@ -26,7 +22,7 @@ for round in $(seq "$rounds"); do
     start="$(now_ms)"
     "$binary" >/dev/null 2>&1 &
     pid=$!
-    until listening; do sleep 0.002; done
+    until vd_listening "$XDG_RUNTIME_DIR"; do sleep 0.002; done
     echo $(($(now_ms) - start))
     kill -9 "$pid"
     wait "$pid" 2>/dev/null
@@ -34,7 +30,7 @@ done | summary | sed 's/^/first start to listening: /'
 
 "$binary" >/dev/null 2>&1 &
 pids+=("$!")
-until listening; do sleep 0.01; done
+until vd_listening "$XDG_RUNTIME_DIR"; do sleep 0.01; done
 for round in $(seq "$rounds"); do
     start="$(now_ms)"
     "$binary" >/dev/null 2>&1

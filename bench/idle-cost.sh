@@ -33,9 +33,6 @@ sample() {  # PID: utime+stime ticks, voluntary and involuntary switches, RSS in
 
 # The last resident memory measure() saw of each process, in kB, by process id.
 last_rss=()
-ratio() {  # VALUE BASELINE GOAL
-    awk -v v="$1" -v b="$2" -v g="$3" 'BEGIN {printf "%.2f\xc3\x97 the baseline, goal \xe2\x89\xa4 %.2f\xc3\x97", v / b, g}'
-}
 
 report() {  # NAME BEFORE AFTER SECONDS
     local hz
@@ -60,7 +57,6 @@ measure() {  # SECONDS PID NAME [PID NAME]...
     done
 }
 
-now_ms() { echo $(($(date +%s%N) / 1000000)); }
 # One start to the tray icon docked and visible, in ms.
 start_once() {  # COMMAND...
     local start pid

@@ -46,7 +46,7 @@ if [ -n "${1:-}" ]; then
 else
     binary="$repo/build-bench/app/vesperlock"
     # Once, before the script runs again inside its own session bus.
-    if [ -z "${VESPERLOCK_BENCH_BUS:-}" ]; then
+    if [ -z "${VD_SESSION_BUS:-}" ]; then
         { (cd "$repo" && cmake --preset bench-trace) &&
             cmake --build "$repo/build-bench" --target vesperlock --parallel "$(nproc)"; } >&2 ||
             exit 1
@@ -56,21 +56,27 @@ rounds="${2:-20}"
 export VD_LAYOUT=large
 source "$repo/bench/bench-desktop.sh" "$@"
 vd_tray_to_corner
-gradient_background
+vd_gradient_background "$work/background.png"
 screens="$(xrandr --listmonitors | awk 'NR == 1 {print $2}')"
 
 config_at "$work/config.json" 23:30 08:00
 
-# Through the tray menu: its first item pauses and resumes.
-toggle() { menu_toggle "$app" "$icon" "$work/out" "$1"; }
+# Through the tray menu: its first item pauses ("Enabled ...") and resumes ("Paused ...").
+toggle() {  # PATTERN
+    case "$1" in
+    *hidden*) menu_toggle "$app" "Enabled*" "$work/out" "$1" ;;
+    *) menu_toggle "$app" "Paused*" "$work/out" "$1" ;;
+    esac
+}
 
-: >"$work/out"  # before the program opens it, for the first wait_lines
-VESPERLOCK_PREVIEW=1 VESPERLOCK_CONFIG="$work/config.json" "$binary" >"$work/out" 2>"$work/trace" &
+: >"$work/out"  # before the program opens it, for the first vd_wait_lines
+# Accessibility on, for the menu's first item to be found by name: its cost is in the latencies.
+QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 VESPERLOCK_PREVIEW=1 VESPERLOCK_CONFIG="$work/config.json" \
+    "$binary" >"$work/out" 2>"$work/trace" &
 app=$!
 pids+=("$app")
-wait_lines "$work/out" '^OVERLAY screen=1' 0 15 || { echo "the overlay did not come up"; exit 1; }
+vd_wait_lines "$work/out" '^OVERLAY screen=1' 1 15 || { echo "the overlay did not come up"; exit 1; }
 vd_wait_for 10 vd_tray_icon "$app"
-icon="$(vd_tray_icon "$app")"
 sleep 1
 toggle '^OVERLAY hidden' || { echo "pausing from the tray menu failed"; exit 1; }
 if ! grep -q '^TRACE show' "$work/trace"; then

@@ -21,17 +21,13 @@ source "$repo/bench/bench-desktop.sh" "$@"
 bench_target overlay_baseline "$work/overlay-baseline" || exit 1
 
 vd_tray_to_corner
-gradient_background
+vd_gradient_background "$work/background.png"
 
-rss_kb() { awk '/^VmRSS/ {print $2}' "/proc/$1/status"; }
 # Resident memory by kind: anonymous (heap, buffers), mapped files (program and library code
 # touched so far), shared memory (window contents shared with the X server).
 rss_parts() { awk '/^RssAnon/ {a=$2} /^RssFile/ {f=$2} /^RssShmem/ {s=$2}
     END {printf "anonymous %d kB, files %d kB, shared %d kB", a, f, s}' "/proc/$1/status"; }
 mb() { awk -v kb="$1" 'BEGIN {printf "%.1f MB", kb / 1024}'; }
-ratio() {  # VALUE BASELINE GOAL
-    awk -v v="$1" -v b="$2" -v g="$3" 'BEGIN {printf "%.2f\xc3\x97 the baseline, goal \xe2\x89\xa4 %.2f\xc3\x97", v / b, g}'
-}
 
 # One program at a time: two full-screen, always-on-top overlays would fight over the stacking
 # and the keyboard. Prints the resident memory in kB once the windows are up and settled.
@@ -41,7 +37,7 @@ overlay_rss() {  # COMMAND...
     pid=$!
     if vd_wait_for 20 vd_covers "$pid" "0 0 1920 1080" "1920 0 1280 1024"; then
         sleep 5
-        rss="$(rss_kb "$pid")"
+        rss="$(vd_rss_kb "$pid")"
     else
         echo "$* did not cover both monitors" >&2
     fi
@@ -63,15 +59,22 @@ printf '%-34s %s\n' "bare Qt, same windows, no blur" "$(mb "$baseline_rss")"
 # A bedtime window around now: the overlay is up from the start and the menu's first item
 # pauses (hides it) and resumes (shows it).
 config_at "$work/bedtime.json" "$(date -d '-1 hour' +%H:%M)" "$(date -d '+1 hour' +%H:%M)"
-: >"$work/cycles.out"  # before the program opens it, for the first wait_lines
-VESPERLOCK_CONFIG="$work/bedtime.json" "$binary" >"$work/cycles.out" 2>&1 &
+: >"$work/cycles.out"  # before the program opens it, for the first vd_wait_lines
+# Accessibility on, for the menu's first item to be found by name: what Qt keeps for it is in
+# these readings too.
+QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 VESPERLOCK_CONFIG="$work/bedtime.json" "$binary" \
+    >"$work/cycles.out" 2>&1 &
 app=$!
 pids+=("$app")
-wait_lines "$work/cycles.out" '^OVERLAY screen=1' 0 15 || { echo "the overlay did not come up"; exit 1; }
+vd_wait_lines "$work/cycles.out" '^OVERLAY screen=1' 1 15 || { echo "the overlay did not come up"; exit 1; }
 vd_wait_for 10 vd_tray_icon "$app"
-icon="$(vd_tray_icon "$app")"
-# Through the tray menu: its first item pauses and resumes.
-toggle() { menu_toggle "$app" "$icon" "$work/cycles.out" "$1"; }
+# Through the tray menu: its first item pauses ("Enabled ...") and resumes ("Paused ...").
+toggle() {  # PATTERN
+    case "$1" in
+    *hidden*) menu_toggle "$app" "Enabled*" "$work/cycles.out" "$1" ;;
+    *) menu_toggle "$app" "Paused*" "$work/cycles.out" "$1" ;;
+    esac
+}
 # Or through the schedule, as at night: the configuration is rewritten with a bedtime window around
 # now (shown) or hours away (hidden), and the next tick follows it. No menu is involved.
 if [ "${CYCLE_BY:-menu}" = schedule ]; then
@@ -84,7 +87,7 @@ if [ "${CYCLE_BY:-menu}" = schedule ]; then
         *) config_at "$work/next.json" "$(date -d '-1 hour' +%H:%M)" "$(date -d '+1 hour' +%H:%M)" ;;
         esac
         mv "$work/next.json" "$work/bedtime.json"
-        wait_lines "$work/cycles.out" "$1" "$before" 5
+        vd_wait_lines "$work/cycles.out" "$1" $((before + 1)) 5
     }
 fi
 rss=()
@@ -107,7 +110,7 @@ for cycle in $(seq "$cycles"); do
     if [ "$cycle" = 1 ] || [ "$cycle" = "$cycles" ] || ((cycle % 10 == 0)); then
         # Every reading after the same quiet second, so that they compare.
         sleep 1
-        rss[cycle]="$(rss_kb "$app")"
+        rss[cycle]="$(vd_rss_kb "$app")"
         anon[cycle]="$(awk '/^RssAnon/ {print $2}' "/proc/$app/status")"
         printf 'after %3d cycles: RSS %d kB (%s)\n' "$cycle" "${rss[cycle]}" "$(rss_parts "$app")"
     fi

@@ -20,6 +20,8 @@ test_packages=(
   xdotool openbox tint2 dbus-x11
   tesseract-ocr tesseract-ocr-eng
   desktop-file-utils appstream lintian dpkg-dev file libglib2.0-bin python3 faketime dunst
+  # the accessibility bus, through which the desktop tests find controls by name
+  at-spi2-core python3-pyatspi
   # Wayland: the compositors the desktop tests run on
   xwayland iproute2 jq
   sway grim wtype

@@ -9,7 +9,7 @@ cd "$repo"
 bash scripts/install-deps.sh
 cmake --preset full >/dev/null
 cmake --build build -j"$(nproc)" --target vesperlock
-ctest --test-dir build -R '^e2e(\.notices)?$' --output-on-failure
+ctest --test-dir build -R '^e2e\.(x11|notices)$' --output-on-failure
 artefacts=build/tests/e2e/artefacts
 cp "$artefacts/overlay.png" "$artefacts/settings.png" "$artefacts/notice.png" docs/
 echo "docs/overlay.png, docs/settings.png and docs/notice.png taken from $(git rev-parse --short HEAD)"

@@ -15,7 +15,7 @@ config="$(mktemp --suffix=.json)"
 trap 'vd_stop; rm -f "$config"' EXIT
 trap 'exit 130' INT TERM
 
-vd_write_config "$config" cjnxhzjv-uzqavjro
+vd_write_verify_config "$config"
 
 vd_start || exit 1
 echo "Virtual desktop $DISPLAY: monitors 1280x800 at (0, 0) and 800x600 at (1280, 0); configuration $config"

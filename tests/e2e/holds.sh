@@ -18,36 +18,27 @@ export XDG_RUNTIME_DIR="$work/run"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 first="0 0 1280 800"
 second="1280 0 800 600"
-covered() { vd_covers "$1" "$first" "$second"; }
-primary_focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$(vd_window_at "$1" "$first")" ]; }
-holds() { covered "$1" && primary_focused "$1"; }
+holds() { vd_covered "$1" && vd_first_has_keyboard "$1"; }
 lines() { wc -l <"$1"; }
 # A configuration with the self-verification code whose bedtime window holds now (or not).
 config() {  # FILE inside|outside
-    vd_write_config "$1" cjnxhzjv-uzqavjro
+    vd_write_verify_config "$1"
     if [ "$2" = inside ]; then
         sed -i "s/\"23:30\"/\"$(date -d '-5 min' +%H:%M)\"/; s/\"08:00\"/\"$(date -d '+3 hours' +%H:%M)\"/" "$1"
     else
         sed -i "s/\"23:30\"/\"$(date -d '+3 hours' +%H:%M)\"/; s/\"08:00\"/\"$(date -d '+4 hours' +%H:%M)\"/" "$1"
     fi
 }
-# start NAME [VARIABLE=VALUE...]: the binary in the background, with the overlay up for good,
-# its output in $work/NAME.out; its pid lands in $pid.
-start() {
-    local name="$1"
-    shift
-    env VESPERLOCK_PREVIEW=1 VESPERLOCK_CONFIG="$work/$name.json" "$@" "$binary" \
-        >"$work/$name.out" 2>"$work/$name.err" &
-    pid=$!
-    vd_track "$pid"
-}
 
 vd_start --wm || exit 1
-xdotool windowmove "$(xdotool search --classname tint2 | head -1)" 1950 765
+vd_tray_to_corner
+# Menu items and form fields are found by name on the accessibility bus.
+vd_accessible_start || exit 1
+export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 
 # --- Windows displaced by the window manager or another client come back, silently. ---
 config "$work/displaced.json" outside
-start displaced
+vd_preview displaced
 vd_check "the overlay comes up and takes the keyboard" vd_wait_for 15 holds "$pid"
 displace() {  # ACTION
     case "$1" in
@@ -90,14 +81,14 @@ stacked_below() {  # LATER_WINDOW OVERLAY_PID
     done
 }
 vd_check "a window opened afterwards lies beneath both overlay windows" stacked_below "$later" "$pid"
-xdotool type --delay 20 cjnxhzjv-uzqavjro
+xdotool type --delay 20 "$VD_VERIFY_CODE"
 xdotool key Return
 vd_check "the code still unlocks" vd_wait_for 5 grep -q "UNLOCK graceSeconds=60" "$work/displaced.out"
 kill "$pid"
 
 # --- Monitors attached and removed while the overlay is up. ---
 config "$work/monitors.json" outside
-start monitors
+vd_preview monitors
 vd_wait_for 15 holds "$pid"
 xrandr --setmonitor THIRD 800/211x200/53+1280+600 none >/dev/null
 vd_check "an attached monitor is covered" vd_wait_for 5 vd_covers "$pid" "$first" "$second" "1280 600 800 200"
@@ -108,7 +99,7 @@ sleep 1
 vd_check "a removed monitor's window is gone" vd_wait_for 5 sh -c \
     "! xdotool search --onlyvisible --pid $pid 2>/dev/null | while read -r id; do
         xwininfo -id \$id | grep -q 'Absolute upper-left Y:  600' && echo found; done | grep -q found"
-vd_check "the remaining monitors are covered" vd_wait_for 5 covered "$pid"
+vd_check "the remaining monitors are covered" vd_wait_for 5 vd_covered "$pid"
 # A change less than a second after the last rebuild is rebuilt for once the second is up.
 monitor_lines() {
     diff <(cut -d' ' -f1-2 "$work/monitors.out") <(printf '%s\n' "OVERLAY screen=0" \
@@ -137,17 +128,14 @@ for key in code ctrl+q; do
     sleep 2
     # A second start opens the running one's settings window.
     VESPERLOCK_CONFIG="$work/dialog-$key.json" "$binary" >/dev/null 2>&1
-    settings="$(xdotool search --sync --onlyvisible --name '^Vesperlock Settings$' | head -1)"
-    xdotool windowactivate --sync "$settings" 2>/dev/null
-    # From the bedtime field, six tabs reach Import.
-    xdotool key Tab Tab Tab Tab Tab Tab space
+    vd_atspi click "$pid" "push button" "Import config.json…"
     vd_check "($key) Import opens its file dialog" vd_wait_for 5 file_dialog "$pid"
     config "$work/dialog-$key.json" inside
     vd_check "($key) bedtime comes with the dialog open: both monitors covered" \
         vd_wait_for 5 holds "$pid"
     vd_check "($key) the dialog is closed" vd_wait_for 5 dialog_gone "$pid"
     if [ "$key" = code ]; then
-        xdotool type --delay 20 cjnxhzjv-uzqavjro
+        xdotool type --delay 20 "$VD_VERIFY_CODE"
         xdotool key Return
         vd_check "(code) the code unlocks" vd_wait_for 5 grep -q "UNLOCK" "$work/dialog-$key.out"
         kill "$pid"
@@ -205,7 +193,7 @@ vd_track "$stopped"
 vd_wait_for 10 test -S "$(socket_for "$work/stopped.json")"
 sleep 1
 kill -STOP "$stopped"
-start stopped
+vd_preview stopped
 vd_check "a start beside a stopped instance enforces" vd_wait_for 15 holds "$pid"
 vd_check "a start beside a stopped instance keeps running" kill -0 "$pid"
 kill "$pid"
@@ -220,17 +208,17 @@ s.listen(8)
 time.sleep(600)' "$(socket_for "$work/squatted.json")" &
 vd_track "$!"
 vd_wait_for 10 test -S "$(socket_for "$work/squatted.json")"
-start squatted
+vd_preview squatted
 vd_check "a start beside a process squatting on its socket enforces" vd_wait_for 15 holds "$pid"
 kill "$pid"
 
 # --- A configuration file of 200 MB. ---
 config "$work/huge.json" outside
 truncate -s 200M "$work/huge.json"
-start huge
+vd_preview huge
 vd_check "with a 200 MB configuration the overlay comes up" vd_wait_for 15 holds "$pid"
 sleep 3
-rss="$(awk '/^VmRSS/ {print $2}' "/proc/$pid/status")"
+rss="$(vd_rss_kb "$pid")"
 vd_check "with a 200 MB configuration it stays small (${rss} kB resident)" test "$rss" -lt 150000
 xdotool key ctrl+q
 vd_finish "$pid" 5
@@ -244,7 +232,7 @@ echo "+0" >"$work/offset"
 # A command prefix, not a function: started in the background, "$!" is then Vesperlock itself.
 with_offset=(env LD_PRELOAD="$faketime_library" FAKETIME_TIMESTAMP_FILE="$work/offset"
     FAKETIME_NO_CACHE=1 FAKETIME_DONT_FAKE_MONOTONIC=1)
-vd_write_config "$work/clock-grace.json" cjnxhzjv-uzqavjro
+vd_write_verify_config "$work/clock-grace.json"
 # A window wide enough to hold the time an hour either way.
 sed -i "s/\"23:30\"/\"$(date -d '-2 hours' +%H:%M)\"/; s/\"08:00\"/\"$(date -d '+3 hours' +%H:%M)\"/" \
     "$work/clock-grace.json"
@@ -252,7 +240,7 @@ sed -i "s/\"23:30\"/\"$(date -d '-2 hours' +%H:%M)\"/; s/\"08:00\"/\"$(date -d '
 pid=$!
 vd_track "$pid"
 vd_check "the clock test's overlay comes up" vd_wait_for 15 holds "$pid"
-xdotool type --delay 20 cjnxhzjv-uzqavjro
+xdotool type --delay 20 "$VD_VERIFY_CODE"
 xdotool key Return
 vd_check "the clock test's code unlocks" vd_wait_for 5 grep -q UNLOCK "$work/clock-grace.out"
 unlocked=$SECONDS
@@ -261,7 +249,7 @@ sleep 50
 vd_check "the clock set back an hour: the grace of a minute is still running at 50 s" \
     test -z "$(vd_window_at "$pid" "$first")"
 vd_check "the clock set back an hour: the overlay is back after the grace's minute" \
-    vd_wait_for $((75 - (SECONDS - unlocked))) covered "$pid"
+    vd_wait_for $((75 - (SECONDS - unlocked))) vd_covered "$pid"
 kill "$pid"
 
 echo "+0" >"$work/offset"
@@ -269,12 +257,11 @@ config "$work/clock-preview.json" outside
 "${with_offset[@]}" VESPERLOCK_CONFIG="$work/clock-preview.json" "$binary" >/dev/null 2>&1 &
 pid=$!
 vd_track "$pid"
-vd_open_tray_menu "$pid"
-xdotool key Down Down Return
-vd_check "the preview comes up" vd_wait_for 5 covered "$pid"
+vd_tray_choose "$pid" "Preview (10 seconds)"
+vd_check "the preview comes up" vd_wait_for 5 vd_covered "$pid"
 echo "+1h" >"$work/offset"
 sleep 5
-vd_check "the clock set on an hour: the ten-second preview is still up at 5 s" covered "$pid"
+vd_check "the clock set on an hour: the ten-second preview is still up at 5 s" vd_covered "$pid"
 vd_check "the clock set on an hour: the preview ends after its ten seconds" \
     vd_wait_for 10 sh -c "! xdotool search --onlyvisible --pid $pid 2>/dev/null | while read -r id; do
         xwininfo -id \$id | grep -q 'Width: 1280' && echo found; done | grep -q found"
@@ -293,14 +280,11 @@ pid=$!
 vd_track "$pid"
 sleep 2
 "${without_folder[@]}" >/dev/null 2>&1
-settings="$(xdotool search --sync --onlyvisible --name '^Vesperlock Settings$' | head -1)"
-xdotool windowactivate --sync "$settings" 2>/dev/null
-# Five tabs from the bedtime field reach Launch at login; two more, Save.
-xdotool key Tab Tab Tab Tab Tab space
+vd_atspi click "$pid" "check box" "Launch at login"
 sleep 1
 vd_check "launch at login without a configuration folder writes nothing" \
     test -z "$(ls -A "$work/cwd")"
-xdotool key Tab Tab space
+vd_atspi click "$pid" "push button" Save
 vd_check "a save removes what a killed save left" vd_wait_for 5 test ! -e "$work/settings/.config.json.Ab12Cd"
 vd_check "the save itself went through (the file is rewritten in its own layout)" grep -q '"graceMinutes": 1' "$work/settings/config.json"
 kill "$pid"

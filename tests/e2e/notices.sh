@@ -15,14 +15,13 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/virtual-desktop.sh"
 
 work="$(mktemp -d)"
+vd_keep() { cp "$work"/*.err "$work"/monitor.log "$artefacts"/ 2>/dev/null; }
 trap vd_cleanup EXIT
-keep() { cp "$work"/*.err "$work"/monitor.log "$artefacts"/ 2>/dev/null; }
 export XDG_RUNTIME_DIR="$work/run"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 
 vd_start --wm || exit 1
-convert -size 2080x800 gradient:'#2b5876'-'#4e4376' "$work/background.png"
-display -window root "$work/background.png"
+vd_gradient_background "$work/background.png"
 mkdir -p "$work/dunst"
 # A configuration of its own: dunst would otherwise read the user's.
 printf '[global]\n    font = DejaVu Sans 11\n    geometry = "360x5-30+30"\n    width = 360\n    origin = top-right\n    offset = 30x30\n' \
@@ -42,7 +41,7 @@ if [ "$(date +%S)" -ge 50 ]; then sleep 12; fi
 starts=$((($(date +%s) / 60 + 2) * 60))
 start="$(date -d "@$starts" +%H:%M)"
 for run in served unserved; do
-    vd_write_config "$work/$run.json" cjnxhzjv-uzqavjro
+    vd_write_verify_config "$work/$run.json"
     sed -i "s/\"23:30\"/\"$start\"/; s/\"08:00\"/\"$(date -d "@$((starts + 7200))" +%H:%M)\"/" \
         "$work/$run.json"
 done
@@ -98,11 +97,8 @@ vd_check "without a notification service the output is as always" diff <(cut -d'
 # first, so that the keyboard goes to the served run's code field.
 kill "$unserved"
 wait "$unserved" 2>/dev/null
-primary_focused() {
-    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$(vd_window_at "$served" "0 0 1280 800")" ]
-}
-vd_check "the code field has the keyboard" vd_wait_for 10 primary_focused
-xdotool type --delay 20 cjnxhzjv-uzqavjro
+vd_check "the code field has the keyboard" vd_wait_for 10 vd_first_has_keyboard "$served"
+xdotool type --delay 20 "$VD_VERIFY_CODE"
 xdotool key Return
 vd_check "the code opens two minutes of grace" vd_wait_for 5 grep -q "UNLOCK graceSeconds=120" \
     "$work/served.out"
@@ -114,5 +110,4 @@ vd_check "the grace notice is posted once: $(posted '^"Grace ends in 1 minute"$'
     test "$(posted '^"Grace ends in 1 minute"$')" = 1
 vd_check "nothing was written to standard error" test ! -s "$work/served.err" -a ! -s "$work/unserved.err"
 
-keep
 vd_verdict

@@ -22,15 +22,13 @@ trap vd_cleanup EXIT
 export XDG_CONFIG_HOME="$work/config-home"
 export XDG_RUNTIME_DIR="$work/run"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
-second="1280 0 800 600"
-code=cjnxhzjv-uzqavjro
 
 # A desktop with a background and a window on it, as the overlay finds a real one.
 desktop() {  # [LAYOUT]
     VD_LAYOUT="${1:-}" vd_start --wm || exit 1
     vd_tray_to_corner
-    convert -size 2080x800 gradient:'#2b5876'-'#4e4376' "$work/background.png"
-    display -window root "$work/background.png"
+    vd_gradient_background "$work/background.png"
+    first_size="$(awk '{print $3 "x" $4}' <<<"${VD_MONITORS[0]}")"
     xmessage -geometry 420x140+420+290 -bg '#e8d9a8' "Unfinished work: the report draft" &
     vd_track "$!"
     sleep 0.5
@@ -41,17 +39,9 @@ desktop() {  # [LAYOUT]
 start() {
     local name="$1" message="$2"
     shift 2
-    vd_write_config "$work/$name.json" "$code"
+    vd_write_verify_config "$work/$name.json"
     sed -i "s/\"Time to sleep\"/\"$message\"/" "$work/$name.json"
-    env VESPERLOCK_PREVIEW=1 VESPERLOCK_CONFIG="$work/$name.json" "$@" "$binary" \
-        >"$work/$name.out" 2>"$work/$name.err" &
-    pid=$!
-    vd_track "$pid"
-}
-
-# The first monitor's part of a root screenshot.
-first_monitor() {  # OUT
-    import -window root -crop "${first_size}+0+0" +repage "$1"
+    vd_preview "$name" "$@"
 }
 
 # The code field's white box in a picture of the first monitor, "X Y WIDTH HEIGHT": text is
@@ -78,7 +68,7 @@ stands_five_seconds() {  # PID NAME
     local lines i
     lines="$(wc -l <"$work/$2.out")"
     for i in $(seq 10); do
-        vd_covers "$1" "$first" "$second" || { echo "  not covered at look $i" >&2; return 1; }
+        vd_covered "$1" || { echo "  not covered at look $i" >&2; return 1; }
         sleep 0.5
     done
     [ "$(wc -l <"$work/$2.out")" = "$lines" ] || { echo "  printed more lines" >&2; return 1; }
@@ -96,16 +86,14 @@ idle_five_seconds() {  # PID
 }
 
 unlocks() {  # PID NAME
-    vd_wait_for 5 sh -c "[ \"\$(xdotool getwindowfocus)\" = \"$(vd_window_at "$1" "$first")\" ]"
-    xdotool type --delay 20 "$code"
+    vd_wait_for 5 vd_first_has_keyboard "$1"
+    xdotool type --delay 20 "$VD_VERIFY_CODE"
     xdotool key Return
     vd_wait_for 5 grep -q "UNLOCK graceSeconds=60" "$work/$2.out"
 }
 
 # --- The texts, read back at scale factors 1 and 2 and on a mixed pair. ---
 desktop
-first="0 0 1280 800"
-first_size=1280x800
 for scale in 1 2 mixed; do
     if [ "$scale" = mixed ]; then
         start "scale-$scale" "Time to sleep" QT_SCREEN_SCALE_FACTORS="2;1"
@@ -113,12 +101,12 @@ for scale in 1 2 mixed; do
         start "scale-$scale" "Time to sleep" QT_SCALE_FACTOR="$scale"
     fi
     vd_check "scale $scale: every monitor is covered exactly" \
-        vd_wait_for 15 vd_covers "$pid" "$first" "$second"
+        vd_wait_for 15 vd_covered "$pid"
     # The blurred backdrop and the text are painted a moment after the windows map.
     sleep 1.5
     vd_check "scale $scale: the clock, the message and the quit line are read on the first monitor" \
         rs_reads_overlay "$artefacts/readable-scale-$scale.png" "Time to sleep" \
-        first_monitor "$artefacts/readable-scale-$scale.png"
+        vd_shoot_first_monitor "$artefacts/readable-scale-$scale.png"
     vd_check "scale $scale: the code field lies on the first monitor" \
         field_on_monitor "$artefacts/readable-scale-$scale.png"
     kill "$pid"
@@ -139,17 +127,17 @@ fits() {  # NAME MESSAGE READ [VARIABLE=VALUE...]: READ is the message text OCR 
     shift 3
     start "$name" "$message" "$@"
     vd_check "$name: every monitor is covered exactly" \
-        vd_wait_for 15 vd_covers "$pid" "$first" "$second"
+        vd_wait_for 15 vd_covered "$pid"
     sleep 1.5
     vd_check "$name: each window stays exactly its monitor's for five seconds" \
         stands_five_seconds "$pid" "$name"
-    first_monitor "$artefacts/readable-$name.png"
+    vd_shoot_first_monitor "$artefacts/readable-$name.png"
     vd_check "$name: the code field lies on the first monitor" \
         field_on_monitor "$artefacts/readable-$name.png"
     if [ -n "$read" ]; then
         vd_check "$name: the clock, the message and the quit line are read" \
             rs_reads_overlay "$artefacts/readable-$name.png" "$read" \
-            first_monitor "$artefacts/readable-$name.png"
+            vd_shoot_first_monitor "$artefacts/readable-$name.png"
     fi
     vd_check "$name: the process stays idle" idle_five_seconds "$pid"
     vd_check "$name: the code unlocks" unlocks "$pid" "$name"
@@ -161,8 +149,6 @@ fits scale-4 "Time to sleep" "Time to sleep" QT_SCALE_FACTOR=4
 vd_stop
 
 desktop short
-first="0 0 1280 200"
-first_size=1280x200
 fits short-monitor "Time to sleep" "Time to sleep"
 
 vd_check "nothing was written to standard error" sh -c "! cat $work/*.err | grep -q ."

@@ -35,8 +35,7 @@ wl_start "$compositor"
 echo "$compositor is up: ${WL_OUTPUTS[*]}"
 first="${WL_OUTPUTS[0]}"
 second="${WL_OUTPUTS[1]}"
-code=cjnxhzjv-uzqavjro
-vd_write_config "$work/config.json" "$code"
+vd_write_verify_config "$work/config.json"
 chmod 644 "$work/config.json"
 
 start() {  # NAME [VARIABLE=VALUE...]: the overlay for good, output in $work/NAME.out; sets pid
@@ -53,8 +52,6 @@ frame_line() {  # INDEX "X Y W H": the overlay's line for that output
     read -r x y w h <<<"$2"
     echo "OVERLAY screen=$1 frame=($x.0, $y.0, $w.0, $h.0)"
 }
-# A pixel of a PNG as "R G B".
-pixel() { convert "$1" -format '%[fx:int(255*p{'"$2"'}.r)] %[fx:int(255*p{'"$2"'}.g)] %[fx:int(255*p{'"$2"'}.b)]' info:; }
 # The backdrop where no screen picture exists: the dark fill under the dimming (about 11,11,13),
 # neither black nor anything brighter.
 dark_fill() {  # "R G B"
@@ -126,7 +123,7 @@ else
 fi
 vd_check "the first output's window holds the keyboard from the start" vd_wait_for 5 has_keyboard "$pid"
 shows_dark_fill() {  # OUTPUT-INDEX FILE
-    screenshot "$1" "$2" 2>/dev/null && dark_fill "$(pixel "$2" 3,3 2>/dev/null)"
+    screenshot "$1" "$2" 2>/dev/null && dark_fill "$(vd_pixel "$2" 3 3 2>/dev/null)"
 }
 for index in 0 1; do
     vd_check "output $index shows the dark fill, not black" \
@@ -154,7 +151,7 @@ sleep 1
 if [ "$compositor" = sway ]; then
     screenshot 0 "$artefacts/wayland-$compositor-later.png"
     vd_check "windows opened later stay below the overlay (screenshot)" \
-        dark_fill "$(pixel "$artefacts/wayland-$compositor-later.png" 300,250)"
+        dark_fill "$(vd_pixel "$artefacts/wayland-$compositor-later.png" 300 250)"
 else
     vd_check "windows opened later stay below the overlay (stacking)" \
         above_in_stacking "$(vd_window_at "$pid" "$first")" "$later_id"
@@ -162,7 +159,7 @@ fi
 vd_check "the overlay keeps the keyboard after a later window" has_keyboard "$pid"
 vd_check "the overlay still covers every output" covers "$pid" "$first" "$second"
 
-type_code "$code"
+type_code "$VD_VERIFY_CODE"
 vd_check "the code unlocks" vd_wait_for 5 has_line first "UNLOCK graceSeconds=60"
 vd_check "the overlay is gone after the code" has_line first "OVERLAY hidden"
 kill "$pid" 2>/dev/null
