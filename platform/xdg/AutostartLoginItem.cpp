@@ -83,14 +83,14 @@ AutostartLoginItem::AutostartLoginItem(std::filesystem::path configHome,
       executable_(std::move(executable)) {}
 
 std::optional<std::filesystem::path> AutostartLoginItem::configHome(
-    const std::function<std::optional<std::string>(std::string_view)>& getenv) {
-    if (auto xdg = getenv("XDG_CONFIG_HOME"); xdg && !xdg->empty()) {
+    const std::function<std::optional<std::string>(std::string_view)>& environment) {
+    if (auto xdg = environment("XDG_CONFIG_HOME"); xdg && !xdg->empty()) {
         std::filesystem::path path(*xdg);
         if (path.is_absolute()) {
             return path;
         }
     }
-    if (auto home = getenv("HOME"); home && !home->empty()) {
+    if (auto home = environment("HOME"); home && !home->empty()) {
         std::filesystem::path path(*home);
         if (path.is_absolute()) {
             return path / ".config";

@@ -21,7 +21,7 @@ public:
     // $XDG_CONFIG_HOME when it is an absolute path, else $HOME/.config; none when neither is
     // usable. Relative values are ignored, as the base directory rules require.
     static std::optional<std::filesystem::path>
-    configHome(const std::function<std::optional<std::string>(std::string_view)>& getenv);
+    configHome(const std::function<std::optional<std::string>(std::string_view)>& environment);
 
     // The Exec value that starts exactly `executable`, quoted and escaped for a desktop entry.
     static std::string execValue(const std::filesystem::path& executable);
