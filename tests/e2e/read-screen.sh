@@ -26,12 +26,16 @@ rs_text() {  # IMAGE
     rm -f "$prepared"
 }
 
-# The clock as OCR may read it: the colon can come out as a full stop or a degree sign.
+# The clock as OCR may read it: the colon can come out as a full stop or a degree sign, and a
+# thin digit as the letter it resembles (0 as O, 1 as l); never as another digit.
 rs_clock_pattern() {  # EPOCH-SECONDS
     local hour minute
-    hour="$(date -d "@$1" +%H)"
-    minute="$(date -d "@$1" +%M)"
+    hour="$(date -d "@$1" +%H | rs_digit_classes)"
+    minute="$(date -d "@$1" +%M | rs_digit_classes)"
     printf '%s[:.;,°]?%s' "$hour" "$minute"
+}
+rs_digit_classes() {
+    sed -e 's/0/[0OoQD]/g' -e 's/1/[1Il|]/g' -e 's/2/[2Z]/g' -e 's/5/[5S]/g' -e 's/8/[8B]/g'
 }
 
 rs_shows_overlay() {  # IMAGE MESSAGE
