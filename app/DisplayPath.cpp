@@ -42,6 +42,10 @@ std::optional<std::string> DisplayPath::platformFor(const Environment& environme
         return value.has_value() && !value->empty();
     };
     if (set("QT_QPA_PLATFORM")) {
+        // Qt would end the program for want of a Wayland display.
+        if (environment("QT_QPA_PLATFORM") == "wayland" && !set("WAYLAND_DISPLAY")) {
+            return "wayland;xcb";
+        }
         return std::nullopt;
     }
     if (!set("WAYLAND_DISPLAY") && environment("XDG_SESSION_TYPE") != "wayland") {
@@ -57,6 +61,23 @@ std::optional<std::string> DisplayPath::platformFor(const Environment& environme
         return "wayland;xcb";
     }
     return "xcb";
+}
+
+bool DisplayPath::showsScreens(std::string_view platformName) {
+    // Qt's platforms that draw into memory, a remote viewer or the console framebuffer.
+    static constexpr std::array<std::string_view, 6> unseen = {
+        "offscreen", "minimal", "minimalegl", "vnc", "linuxfb", "vkkhrdisplay"};
+    return std::find(unseen.begin(), unseen.end(), platformName) == unseen.end();
+}
+
+std::string DisplayPath::noDisplayLine(const Environment& environment) {
+    const auto shown = [&](std::string_view name) {
+        const auto value = environment(name);
+        return std::string(name) + "=" + (value ? "\"" + *value + "\"" : std::string("(unset)"));
+    };
+    return "vesperlock: Vesperlock needs a graphical session, and no X11 or Wayland display could "
+           "be opened (" +
+           shown("DISPLAY") + ", " + shown("WAYLAND_DISPLAY") + ")";
 }
 
 void DisplayPath::apply() {

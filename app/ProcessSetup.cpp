@@ -1,5 +1,8 @@
 #include "app/ProcessSetup.h"
 
+#include "app/DisplayPath.h"
+#include "core/OutputLine.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
@@ -19,7 +22,14 @@
 namespace vesperlock {
 
 namespace {
+// While the application is being made, a fatal message is Qt giving up on every display.
+bool displayBeingOpened = false;
+
 void criticalOnly(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type == QtFatalMsg && displayBeingOpened) {
+        writeErrorLine(DisplayPath::noDisplayLine(&ProcessSetup::environment));
+        std::_Exit(1);
+    }
     // Vesperlock's own categories speak only when the user's logging rules switch them on.
     const bool ours = context.category != nullptr &&
                       std::string_view(context.category).starts_with("vesperlock.");
@@ -90,6 +100,10 @@ void ProcessSetup::releaseFreedMemory() {
 
 void ProcessSetup::quietQtMessages() {
     qInstallMessageHandler(criticalOnly);
+}
+
+void ProcessSetup::openingDisplay(bool opening) {
+    displayBeingOpened = opening;
 }
 
 std::optional<std::string> ProcessSetup::environment(std::string_view name) {

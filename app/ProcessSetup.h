@@ -21,6 +21,9 @@ public:
     // and so do Vesperlock's own logging categories ("vesperlock.*") where QT_LOGGING_RULES
     // switches them on.
     static void quietQtMessages();
+    // Set while the QApplication is being made: Qt then ends the program when it can open no
+    // display at all, and Vesperlock says so in one line and ends with status 1 instead.
+    static void openingDisplay(bool opening);
     // Settles how the allocator keeps memory, before any thread starts, so that after the overlay
     // hides the idle process is no larger than before it came:
     // - Buffers of a screen's size (grabs, blur passes, window contents) get mappings of their

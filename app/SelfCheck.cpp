@@ -2,12 +2,14 @@
 
 #include "core/OutputLine.h"
 #include "overlay/Overlay.h"
+#include "overlay/OverlayWindow.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 
@@ -34,12 +36,22 @@ bool SelfCheck::require(bool holds, std::string_view requirement) {
     return false;
 }
 
+bool SelfCheck::everyScreenCovered() const {
+    // Each window where the window system reports it, against its screen: a window manager that
+    // put one elsewhere leaves a monitor free however many windows there are.
+    const std::vector<OverlayWindow*>& windows = overlay_.windows();
+    return windows.size() == static_cast<std::size_t>(QGuiApplication::screens().size()) &&
+           std::ranges::all_of(windows,
+                               [](const OverlayWindow* window) { return window->covers(); });
+}
+
 void SelfCheck::enterCode() {
     if (failed_) {
         return;
     }
     if (!require(!overlay_.windows().empty(), "overlay shown at 2 seconds") ||
-        !require(!QGuiApplication::screens().isEmpty(), "a screen attached at 2 seconds")) {
+        !require(!QGuiApplication::screens().isEmpty(), "a screen attached at 2 seconds") ||
+        !require(everyScreenCovered(), "every screen covered exactly at 2 seconds")) {
         return;
     }
     if (QLineEdit* field = overlay_.field()) {
@@ -66,7 +78,8 @@ void SelfCheck::checkOverlayReturns() {
         return;
     }
     if (!require(unlocked_, "code accepted at 2 seconds") ||
-        !require(!overlay_.windows().empty(), "overlay shown again at 64 seconds")) {
+        !require(!overlay_.windows().empty(), "overlay shown again at 64 seconds") ||
+        !require(everyScreenCovered(), "every screen covered exactly at 64 seconds")) {
         return;
     }
     const auto screenCount = QGuiApplication::screens().size();

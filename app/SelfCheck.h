@@ -35,6 +35,8 @@ private:
     void enterCode();
     void checkGraceHolds();
     void checkOverlayReturns();
+    // Every screen has its window, exactly over it, as the window system reports it.
+    bool everyScreenCovered() const;
     // false (after reporting and finishing the run) when `holds` is false.
     bool require(bool holds, std::string_view requirement);
 

@@ -97,10 +97,14 @@ SingleInstance::socketPath(const std::filesystem::path& configLocation,
                            const std::optional<std::string>& runtimeDirectory) {
     const std::string user = std::to_string(::getuid());
 
+    // The file itself, whatever link or relative path names it: one instance per file.
     std::error_code error;
-    std::filesystem::path location = std::filesystem::absolute(configLocation, error);
+    std::filesystem::path location = std::filesystem::weakly_canonical(configLocation, error);
     if (error) {
-        location = configLocation;
+        location = std::filesystem::absolute(configLocation, error);
+        if (error) {
+            location = configLocation;
+        }
     }
     const QByteArray digest =
         QCryptographicHash::hash(QByteArray::fromStdString(location.lexically_normal().string()),

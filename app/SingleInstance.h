@@ -26,7 +26,8 @@ public:
     static constexpr const char* showSettingsRequest = "show-settings\n";
     static constexpr const char* acknowledgement = "ok\n";
 
-    // The socket for this user and the configuration file at configLocation (made absolute): in
+    // The socket for this user and the configuration file at configLocation (its canonical path,
+    // so a link to the file or a relative path finds the same instance): in
     // runtimeDirectory when that is an absolute folder, else in a per-user folder of mode 0700
     // under the temporary folder. None when that folder exists but is not private to this user.
     static std::optional<std::filesystem::path>

@@ -1,9 +1,11 @@
 // The entry point: the Qt application, the controller and the single-instance guard.
 #include "app/AppDelegate.h"
+#include "app/CommandLine.h"
 #include "app/DisplayPath.h"
 #include "app/ProcessSetup.h"
 #include "app/SingleInstance.h"
 #include "app/SystemClock.h"
+#include "core/OutputLine.h"
 #include "platform/WindowShield.h"
 #include "platform/xdg/AutostartLoginItem.h"
 
@@ -11,6 +13,7 @@
 #include <QTimer>
 
 #include <csignal>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,13 +24,27 @@ int main(int argc, char** argv) {
     ProcessSetup::reopenClosedStandardDescriptors();
     // The arguments as given, before Qt takes its own options out of them.
     const std::vector<std::string> arguments(argv, argv + argc);
+    // Answered without a display.
+    if (const auto text = CommandLine::information(arguments)) {
+        std::fputs(text->c_str(), stdout);
+        return 0;
+    }
     // Output lines to a closed pipe (a terminal that went away) must not end the enforcement.
     std::signal(SIGPIPE, SIG_IGN);
     DisplayPath::apply();
     ProcessSetup::tuneAllocator();
     ProcessSetup::quietQtMessages();
 
+    ProcessSetup::openingDisplay(true);
     QApplication application(argc, argv);
+    ProcessSetup::openingDisplay(false);
+    // An overlay on a platform nobody sees would report screens covered while nothing is.
+    if (!DisplayPath::showsScreens(QGuiApplication::platformName().toStdString())) {
+        writeErrorLine("vesperlock: Vesperlock needs a graphical session, and the Qt platform \"" +
+                       QGuiApplication::platformName().toStdString() +
+                       "\" (QT_QPA_PLATFORM) shows no screen anyone sees");
+        return 1;
+    }
     QApplication::setApplicationName(QStringLiteral("Vesperlock"));
     QApplication::setDesktopFileName(QStringLiteral("vesperlock"));
     // A tray application: closing the settings window does not end it.

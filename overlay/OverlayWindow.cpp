@@ -1,6 +1,7 @@
 #include "overlay/OverlayWindow.h"
 
 #include "overlay/DimmingLayer.h"
+#include "platform/QuitKey.h"
 #include "platform/WindowShield.h"
 
 #include <QCloseEvent>
@@ -121,9 +122,7 @@ bool OverlayWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool OverlayWindow::isQuitKey(const QKeyEvent& event) {
-    const Qt::KeyboardModifiers modifiers = event.modifiers();
-    return event.key() == Qt::Key_Q && (modifiers & Qt::ControlModifier) &&
-           !(modifiers & Qt::ShiftModifier);
+    return platform::QuitKey::matches(event);
 }
 
 void OverlayWindow::keyPressEvent(QKeyEvent* event) {

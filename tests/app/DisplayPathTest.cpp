@@ -59,9 +59,23 @@ TEST(DisplayPathTest, EachSessionGetsThePathThatHoldsThere) {
         {"the user's own choice on sway",
          with(gnome, {{"SWAYSOCK", "/s"}, {"QT_QPA_PLATFORM", "xcb"}}), leave},
         {"an empty choice is none", with(gnome, {{"QT_QPA_PLATFORM", ""}}), xwayland},
+        {"a lone wayland in an X11 session",
+         {{"DISPLAY", ":0"}, {"XDG_SESSION_TYPE", "x11"}, {"QT_QPA_PLATFORM", "wayland"}},
+         native},
+        {"a lone wayland with nothing at all", {{"QT_QPA_PLATFORM", "wayland"}}, native},
+        {"xcb in an X11 session", {{"DISPLAY", ":0"}, {"QT_QPA_PLATFORM", "xcb"}}, leave},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(platformFor(c.variables), c.expected) << c.session;
+    }
+}
+
+TEST(DisplayPathTest, OnlyPlatformsWithScreensAPersonSeesAreAccepted) {
+    for (const char* seen : {"xcb", "wayland", "wayland-egl", "eglfs", "cocoa"}) {
+        EXPECT_TRUE(DisplayPath::showsScreens(seen)) << seen;
+    }
+    for (const char* unseen : {"offscreen", "minimal", "minimalegl", "vnc", "linuxfb"}) {
+        EXPECT_FALSE(DisplayPath::showsScreens(unseen)) << unseen;
     }
 }
 

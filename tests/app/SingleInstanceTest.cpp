@@ -165,5 +165,25 @@ TEST(SingleInstanceTest, TheRuntimeFolderIsUsedOnlyWhenItIsPrivateToTheUser) {
               std::filesystem::path("relative/run"));
 }
 
+TEST(SingleInstanceTest, EveryNameOfOneFileLeadsToOneSocket) {
+    TemporaryFolder folder;
+    const auto runtime = folder / "run";
+    std::filesystem::create_directory(runtime);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+    std::filesystem::create_directory(folder / "real");
+    TemporaryFolder::write(folder / "real" / "config.json", "{}");
+    std::filesystem::create_symlink(folder / "real" / "config.json", folder / "link.json");
+    std::filesystem::create_directory_symlink(folder / "real", folder / "linked-folder");
+
+    const auto socket = [&](const std::filesystem::path& config) {
+        return SingleInstance::socketPath(config, runtime.string()).value();
+    };
+    const auto file = socket(folder / "real" / "config.json");
+    EXPECT_EQ(socket(folder / "link.json"), file);
+    EXPECT_EQ(socket(folder / "linked-folder" / "config.json"), file);
+    EXPECT_EQ(socket(folder / "real" / ".." / "real" / "config.json"), file);
+    EXPECT_NE(socket(folder / "other.json"), file);
+}
+
 } // namespace
 } // namespace vesperlock::test

@@ -120,6 +120,22 @@ TEST_F(VerifyTest, UnlockingByHandBeforeTheFirstStepFailsIt) {
               std::vector<std::string>{"VERIFY FAILED: overlay shown at 2 seconds"});
 }
 
+TEST_F(VerifyTest, AMonitorTheWindowManagerLeavesUncoveredFailsTheCheck) {
+    // The overlay alone, with no tick to put the window back: as a window manager that keeps
+    // the second window on the first monitor.
+    Overlay overlay(clock);
+    overlay.show();
+    SelfCheck check(clock, overlay);
+    std::vector<int> statuses;
+    QObject::connect(&check, &SelfCheck::finished, [&](int status) { statuses.push_back(status); });
+    check.start();
+    overlay.windows().at(1)->move(0, 0);
+    clock.advance(3s);
+    EXPECT_EQ(statuses, std::vector<int>{SelfCheck::failureStatus});
+    EXPECT_EQ(output.errorLines(),
+              std::vector<std::string>{"VERIFY FAILED: every screen covered exactly at 2 seconds"});
+}
+
 TEST_F(VerifyTest, WithoutTheSwitchNothingIsCheckedAndTheAppRunsOn) {
     writeConfig(prepared());
     clock.setNow(at(23, 45));

@@ -205,6 +205,32 @@ TEST_F(OverlayWindowsTest, CtrlQQuitsFromEitherWindowAndNothingElseDoes) {
     EXPECT_EQ(overlay.windows().size(), 2u) << "quitting is the application's to do";
 }
 
+TEST_F(OverlayWindowsTest, CtrlOnTheUsQKeyQuitsWhateverNonLatinLetterTheLayoutGivesIt) {
+    struct Case {
+        const char* layout;
+        int key;      // what the active layout makes of the key
+        quint32 code; // the key pressed, as X11 and Wayland number it
+        bool quits;
+    };
+    const Case cases[] = {
+        {"Russian, the key where US has Q", 0x0419 /* Й */, 24, true},
+        {"Greek, the key where US has Q", Qt::Key_Semicolon, 24, true},
+        {"Hebrew, the key where US has Q", Qt::Key_Slash, 24, true},
+        {"Arabic, the key where US has Q", 0x0636 /* ض */, 24, true},
+        {"Russian, the key where US has W", 0x0426 /* Ц */, 25, false},
+        {"French, the key where US has Q", Qt::Key_A, 24, false},
+        {"French, its own Q elsewhere", Qt::Key_Q, 38, true},
+    };
+    overlay.show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.layout);
+        QSignalSpy quits(&overlay, &Overlay::quitRequested);
+        QKeyEvent press(QEvent::KeyPress, c.key, Qt::ControlModifier, c.code, 0, 0);
+        QApplication::sendEvent(overlay.field(), &press);
+        EXPECT_EQ(quits.count(), c.quits ? 1 : 0);
+    }
+}
+
 TEST_F(OverlayWindowsTest, WindowsThatSomeoneElseDisplacesComeBackSilently) {
     struct Case {
         const char* what;
