@@ -69,6 +69,7 @@ void AppDelegate::applicationDidFinishLaunching() {
 }
 
 void AppDelegate::tick() {
+    timeZone_.refresh();
     const std::filesystem::path path = configURL();
     SleepConfig loaded = SleepConfig::load(path);
     if (loaded != config_) {

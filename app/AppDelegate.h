@@ -2,6 +2,7 @@
 
 #include "app/DesktopNotifier.h"
 #include "app/NoticeSchedule.h"
+#include "app/TimeZoneFile.h"
 #include "core/GraceState.h"
 #include "core/Moment.h"
 #include "core/SleepConfig.h"
@@ -95,6 +96,7 @@ private:
     Elapsed previewUntil_ = elapsedDistantPast;
     bool enabled_ = true;
 
+    TimeZoneFile timeZone_;
     Overlay overlay_;
     DesktopNotifier notifier_;
     std::vector<Notice> notices_;

@@ -17,7 +17,7 @@ run_packages=(
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xdotool openbox tint2 dbus-x11 x11-xkb-utils libxtst6
+  xdotool openbox tint2 dbus-x11 x11-xkb-utils libxtst6 tzdata util-linux mount
   tesseract-ocr tesseract-ocr-eng
   desktop-file-utils appstream lintian dpkg-dev file libglib2.0-bin python3 faketime dunst
   # the accessibility bus, through which the desktop tests find controls by name

@@ -106,6 +106,37 @@ vd_check "the first instance still runs" kill -0 "$first"
 kill "$first" 2>/dev/null || true
 vd_finish "$first" 5
 
+echo "== a new system time zone, with TZ=:/etc/localtime"
+# In a mount namespace of its own, a zone file bound over /etc/localtime stands for the system's
+# zone; binding another one over it is the system's zone changing. The bedtime window holds the
+# present half-hour either side in UTC: nine hours ahead, in Tokyo, it is over.
+zone_run() {
+    local from to
+    from="$(date -u -d '-30 min' +%H:%M)"
+    to="$(date -u -d '+30 min' +%H:%M)"
+    printf '{"start": "%s", "end": "%s"}\n' "$from" "$to" >"$work/zone.json"
+    unshare --mount --propagation private bash -c '
+        set -e
+        mount --bind /usr/share/zoneinfo/Etc/UTC /etc/localtime
+        TZ=:/etc/localtime VESPERLOCK_CONFIG="$1/zone.json" XDG_RUNTIME_DIR="$1/run-zone" \
+            "$2" >"$1/zone.out" 2>"$1/zone.err" &
+        pid=$!
+        for _ in $(seq 100); do grep -q "OVERLAY screen=1" "$1/zone.out" && break; sleep 0.1; done
+        mount --bind /usr/share/zoneinfo/Asia/Tokyo /etc/localtime
+        for _ in $(seq 50); do grep -q "OVERLAY hidden" "$1/zone.out" && break; sleep 0.1; done
+        kill "$pid"
+        wait "$pid" || true' zone-run "$work" "$binary"
+}
+mkdir -m 700 "$work/run-zone"
+if [ -e /usr/share/zoneinfo/Asia/Tokyo ] && unshare --mount true 2>/dev/null; then
+    zone_run
+    vd_check "inside the window in UTC, the overlay comes" grep -q "OVERLAY screen=1" "$work/zone.out"
+    vd_check "the system's zone changed to Tokyo, it goes at the next tick" \
+        grep -q "OVERLAY hidden" "$work/zone.out"
+else
+    vd_fail "zone files (package tzdata) and mount namespaces (run as root) are needed here"
+fi
+
 echo "== Ctrl+Q on the real keys of a Russian layout"
 vd_write_config "$work/russian.json" 1234
 vd_preview russian
