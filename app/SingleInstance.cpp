@@ -1,11 +1,15 @@
 #include "app/SingleInstance.h"
 
+#include "app/AppLog.h"
+
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFileSystemWatcher>
 #include <QLockFile>
 #include <QSocketNotifier>
 #include <QString>
+#include <QTimer>
 
 #include <cerrno>
 #include <chrono>
@@ -128,8 +132,43 @@ SingleInstance::socketPath(const std::filesystem::path& configLocation,
     return fallback / name;
 }
 
-SingleInstance::SingleInstance(std::filesystem::path socketPath)
-    : socketPath_(std::move(socketPath)) {}
+SingleInstance::SingleInstance(std::filesystem::path socketPath,
+                               std::optional<std::filesystem::path> elsewhere)
+    : socketPath_(std::move(socketPath)), elsewhere_(std::move(elsewhere)) {}
+
+void SingleInstance::keepReachable(std::function<std::optional<std::filesystem::path>()> where) {
+    where_ = std::move(where);
+    // inotify: told when the folder changes, no polling.
+    watcher_ = std::make_unique<QFileSystemWatcher>();
+    watcher_->addPath(QString::fromStdString(socketPath_.parent_path().string()));
+    // A second after the change: a folder being removed is then gone, not refilled under the
+    // hand that removes it.
+    QObject::connect(watcher_.get(), &QFileSystemWatcher::directoryChanged, watcher_.get(), [this] {
+        QTimer::singleShot(1000, watcher_.get(), [this] { listenAgainIfGone(); });
+    });
+}
+
+void SingleInstance::listenAgainIfGone() {
+    struct stat info {};
+    if (listener_ < 0 || ::lstat(socketPath_.c_str(), &info) == 0) {
+        return;
+    }
+    const auto path = where_();
+    if (!path) {
+        return;
+    }
+    notifier_.reset();
+    ::close(std::exchange(listener_, -1));
+    socketPath_ = *path;
+    QLockFile lock(QString::fromStdString(socketPath_.string()) + QStringLiteral(".lock"));
+    const bool listening = lock.tryLock(lockTimeoutMs) && !handOver(socketPath_) && listen();
+    qCInfo(lcConfig).noquote() << "the socket was removed:"
+                               << (listening ? "listening again at" : "could not listen at")
+                               << QString::fromStdString(socketPath_.string());
+    if (listening) {
+        watcher_->addPath(QString::fromStdString(socketPath_.parent_path().string()));
+    }
+}
 
 SingleInstance::~SingleInstance() {
     for (const int connection : connections_) {
@@ -153,14 +192,15 @@ SingleInstance::Claim SingleInstance::claim(std::function<void()> onShowSettings
     if (!lock.tryLock(lockTimeoutMs)) {
         return Claim::Unguarded;
     }
-    if (handOver()) {
+    if (handOver(socketPath_) ||
+        (elsewhere_ && *elsewhere_ != socketPath_ && handOver(*elsewhere_))) {
         return Claim::HandedOver;
     }
     return listen() ? Claim::Primary : Claim::Unguarded;
 }
 
-bool SingleInstance::handOver() {
-    const auto address = addressOf(socketPath_);
+bool SingleInstance::handOver(const std::filesystem::path& socketPath) {
+    const auto address = addressOf(socketPath);
     if (!address) {
         return false;
     }

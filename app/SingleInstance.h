@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+class QFileSystemWatcher;
 class QSocketNotifier;
 
 namespace vesperlock {
@@ -34,7 +35,10 @@ public:
     socketPath(const std::filesystem::path& configLocation,
                const std::optional<std::string>& runtimeDirectory);
 
-    explicit SingleInstance(std::filesystem::path socketPath);
+    // `elsewhere`: where a running instance may listen instead (the folder socketPath would have
+    // without the runtime folder, which a wiped and re-created XDG_RUNTIME_DIR leaves it in).
+    explicit SingleInstance(std::filesystem::path socketPath,
+                            std::optional<std::filesystem::path> elsewhere = std::nullopt);
     ~SingleInstance();
     SingleInstance(const SingleInstance&) = delete;
     SingleInstance& operator=(const SingleInstance&) = delete;
@@ -43,20 +47,27 @@ public:
     // start calls onShowSettings from the event loop. A socket left by a crashed instance is
     // replaced.
     Claim claim(std::function<void()> onShowSettings);
+    // Once claimed: should the socket go (its folder removed, as when XDG_RUNTIME_DIR is wiped),
+    // listens again where `where` says a later start now looks.
+    void keepReachable(std::function<std::optional<std::filesystem::path>()> where);
 
 private:
-    bool handOver();
+    bool handOver(const std::filesystem::path& socketPath);
     bool listen();
     void serveNextConnection();
     void serve(int connection, QSocketNotifier* notifier, std::string& request);
+    void listenAgainIfGone();
 
     std::filesystem::path socketPath_;
+    std::optional<std::filesystem::path> elsewhere_;
     // A plain socket watched by the event loop: Qt's local sockets would load QtNetwork and its
     // dependencies into the idle process for this one line of text.
     int listener_ = -1;
     std::unique_ptr<QSocketNotifier> notifier_;
     std::set<int> connections_;
     std::function<void()> onShowSettings_;
+    std::function<std::optional<std::filesystem::path>()> where_;
+    std::unique_ptr<QFileSystemWatcher> watcher_;
 };
 
 } // namespace vesperlock

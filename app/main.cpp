@@ -76,10 +76,18 @@ int main(int argc, char** argv) {
     if (!delegate.verify()) {
         if (const auto socket = SingleInstance::socketPath(
                 AppDelegate::configURL(), ProcessSetup::environment("XDG_RUNTIME_DIR"))) {
-            instance.emplace(*socket);
+            // Without the runtime folder: where an instance listens once that folder was wiped.
+            instance.emplace(*socket, SingleInstance::socketPath(AppDelegate::configURL(), {}));
             const auto showSettings = [&delegate] { delegate.showSettings(); };
-            if (instance->claim(showSettings) == SingleInstance::Claim::HandedOver) {
+            const SingleInstance::Claim claim = instance->claim(showSettings);
+            if (claim == SingleInstance::Claim::HandedOver) {
                 return 0;
+            }
+            if (claim == SingleInstance::Claim::Primary) {
+                instance->keepReachable([] {
+                    return SingleInstance::socketPath(AppDelegate::configURL(),
+                                                      ProcessSetup::environment("XDG_RUNTIME_DIR"));
+                });
             }
         }
     }

@@ -140,6 +140,28 @@ TEST(SingleInstanceTest, TheRunningInstanceAnswersOnlyItsRequestAndOncePerConnec
     EXPECT_FALSE(std::filesystem::exists(path));
 }
 
+TEST(SingleInstanceTest, ALaterStartLooksWhereAWipedRuntimeFolderLeftTheRunningOne) {
+    TemporaryFolder folder;
+    std::filesystem::create_directory(folder / "run");
+    std::filesystem::create_directory(folder / "tmp");
+    const auto runtime = folder / "run" / "instance.socket";
+    const auto elsewhere = folder / "tmp" / "instance.socket";
+    int shown = 0;
+    SingleInstance running(elsewhere);
+    ASSERT_EQ(running.claim([&shown] { ++shown; }), SingleInstance::Claim::Primary);
+
+    auto later = std::async(std::launch::async, [&] {
+        SingleInstance instance(runtime, elsewhere);
+        return instance.claim([] {});
+    });
+    while (later.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    EXPECT_EQ(later.get(), SingleInstance::Claim::HandedOver);
+    EXPECT_EQ(shown, 1);
+    EXPECT_FALSE(std::filesystem::exists(runtime)) << "no second instance listens";
+}
+
 TEST(SingleInstanceTest, TheRuntimeFolderIsUsedOnlyWhenItIsPrivateToTheUser) {
     TemporaryFolder folder;
     const auto runtime = folder / "run";

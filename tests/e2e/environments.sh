@@ -103,6 +103,14 @@ done
 sockets="$(find "$XDG_RUNTIME_DIR" -maxdepth 1 -type s -name 'vesperlock-*' -printf '%f ')"
 vd_check "one socket for the file: $sockets" test "$(wc -w <<<"$sockets")" = 1
 vd_check "the first instance still runs" kill -0 "$first"
+# The runtime folder removed while it runs: it listens again where a later start now looks.
+mv "$XDG_RUNTIME_DIR" "$work/run-links-gone"
+rm -rf "$work/run-links-gone"
+sleep 2
+run after-removal VESPERLOCK_CONFIG="$work/link.json" --
+vd_check "after XDG_RUNTIME_DIR was removed, a second start still hands over (status $status)" \
+    test "$status" = 0
+vd_check "the first instance still runs after that" kill -0 "$first"
 kill "$first" 2>/dev/null || true
 vd_finish "$first" 5
 
