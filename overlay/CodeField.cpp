@@ -16,6 +16,12 @@ void CodeField::keyPressEvent(QKeyEvent* event) {
         event->ignore();
         return;
     }
+    // Alt and Super combinations are shortcuts, meant for the desktop, not text: typed into the
+    // masked field they would spoil the code unseen.
+    if (event->modifiers() & (Qt::AltModifier | Qt::MetaModifier)) {
+        event->ignore();
+        return;
+    }
     QLineEdit::keyPressEvent(event);
 }
 

@@ -340,6 +340,10 @@ void Overlay::fitContent(QSize screen) {
 
 void Overlay::hide() {
     qCInfo(lcOverlay) << "hiding";
+    if (keyboardHeld_ && !windows_.empty() && windows_.front()->windowHandle() != nullptr) {
+        windows_.front()->windowHandle()->setKeyboardGrabEnabled(false);
+    }
+    keyboardHeld_ = false;
     writeOutputLine("OVERLAY hidden");
     for (OverlayWindow* window : windows_) {
         window->hide();
@@ -400,6 +404,9 @@ void Overlay::hold() {
         return;
     }
     bool wantKeyboard = restoreDisplaced() || std::exchange(keyboardWanted_, false);
+    if (!keyboardHeld_) {
+        grabKeyboard();
+    }
     if (takeFocusBack_) {
         if (QGuiApplication::applicationState() == Qt::ApplicationActive) {
             takeFocusBack_ = false;
@@ -518,6 +525,21 @@ void Overlay::takeKeyboard() {
     if (field_ != nullptr) {
         field_->setFocus(Qt::ActiveWindowFocusReason);
     }
+    grabKeyboard();
+}
+
+void Overlay::grabKeyboard() {
+    QWindow* first = windows_.empty() ? nullptr : windows_.front()->windowHandle();
+    if (first == nullptr || !first->isVisible()) {
+        return;
+    }
+    // Refused while another client holds the keyboard, before the window is mapped, and by
+    // compositors that keep grabs to themselves: the next tick asks again.
+    const bool held = first->setKeyboardGrabEnabled(true);
+    if (held != keyboardHeld_) {
+        qCInfo(lcOverlay) << (held ? "holding the keyboard" : "the keyboard is held elsewhere");
+    }
+    keyboardHeld_ = held;
 }
 
 void Overlay::submit() {
@@ -545,6 +567,10 @@ void Overlay::focusWindowChanged(QWindow* window) {
     // window manager focused the last overlay mapped, the user clicked a secondary one, or the
     // settings window opened beneath the overlay. Typing belongs in the code field; a window
     // under the shield would take keystrokes nobody sees. Menus and dialogs keep their focus.
+    if (window != nullptr && window->type() == Qt::Popup) {
+        // A menu takes the keyboard grab for itself and lets it go when it closes.
+        keyboardHeld_ = false;
+    }
     if (windows_.empty() || window == nullptr || window == windows_.front()->windowHandle() ||
         window->type() == Qt::Popup || window->modality() != Qt::NonModal) {
         return;

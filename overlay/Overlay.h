@@ -57,8 +57,12 @@ public:
     // window or application took it. The tick calls it; the window system's signals ask for it
     // through one timer, so a burst of them makes one run.
     void hold();
-    // Raises the first window, activates it and puts the keyboard into the code field.
+    // Raises the first window, activates it and puts the keyboard into the code field; where
+    // the window system allows (X11), holds the keyboard there, as screen lockers do, so that no
+    // other client's grab and no window manager shortcut takes the keys meant for the field.
     void takeKeyboard();
+    // Whether the overlay holds the keyboard now.
+    bool holdsKeyboard() const { return keyboardHeld_; }
 
     // The "OVERLAY screen=" line for a screen's index and frame.
     static std::string screenLine(std::size_t index, double x, double y, double width,
@@ -84,6 +88,7 @@ private:
     bool rebuild();
     // Whether a window was put back.
     bool restoreDisplaced();
+    void grabKeyboard();
     void closeModalDialogs();
     // The content in `area`, sized to fit a screen of `room`.
     void addContent(QWidget* area, QSize room);
@@ -119,6 +124,9 @@ private:
     bool takeFocusBack_ = false;
     // One of the application's other windows became active.
     bool keyboardWanted_ = false;
+    // The first window holds the keyboard grab; asked for again at every tick while another
+    // client holds it.
+    bool keyboardHeld_ = false;
     // Per window: when it was last put back, and how long to wait before trying again.
     struct Restore {
         Elapsed at = elapsedDistantPast;

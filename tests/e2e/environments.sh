@@ -145,6 +145,38 @@ else
     vd_fail "zone files (package tzdata) and mount namespaces (run as root) are needed here"
 fi
 
+echo "== the keyboard held while the overlay is up"
+grabkeys() { /usr/bin/python3 "$here/grabkeys.py" "$@"; }
+# A client that held the keyboard before the overlay came, for four seconds.
+grabkeys 4 >"$work/before.status" &
+holder=$!
+vd_track "$holder"
+vd_wait_for 5 test -s "$work/before.status"
+vd_write_config "$work/grab.json" 1234
+vd_preview grab
+grab=$pid
+vd_wait_for 15 vd_covered "$grab"
+vd_check "a grab taken before the overlay came is granted ($(cat "$work/before.status"))" \
+    test "$(cat "$work/before.status")" = 0
+vd_finish "$holder" 10
+# Once it lets go, the overlay holds the keyboard by its next tick: a later grab is refused.
+sleep 1.5
+vd_check "a grab asked for while the overlay is up is refused ($(grabkeys 0))" \
+    test "$(grabkeys 0)" = 1
+# The window manager's show-desktop shortcut no longer reaches it, and types nothing.
+/usr/bin/python3 "$here/rawkeys.py" 133+40
+sleep 0.5
+vd_check "Super+D leaves the overlay up" vd_covered "$grab"
+xdotool type --delay 20 1234
+xdotool key Return
+vd_check "the code typed after Super+D unlocks" \
+    vd_wait_lines "$work/grab.out" "UNLOCK graceSeconds=" 1 5
+# Hidden, it lets go.
+vd_check "with the overlay gone the keyboard is free again ($(grabkeys 0))" \
+    test "$(grabkeys 0)" = 0
+kill "$grab" 2>/dev/null || true
+vd_finish "$grab" 5
+
 echo "== Ctrl+Q on the real keys of a Russian layout"
 vd_write_config "$work/russian.json" 1234
 vd_preview russian

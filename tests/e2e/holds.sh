@@ -81,6 +81,9 @@ stacked_below() {  # LATER_WINDOW OVERLAY_PID
     done
 }
 vd_check "a window opened afterwards lies beneath both overlay windows" stacked_below "$later" "$pid"
+# While the overlay holds the keyboard the window manager's menu never opens, and the C meant for
+# it above went into the code field: emptied first, as a user seeing a stray dot would.
+xdotool key ctrl+a BackSpace
 xdotool type --delay 20 "$VD_VERIFY_CODE"
 xdotool key Return
 vd_check "the code still unlocks" vd_wait_for 5 grep -q "UNLOCK graceSeconds=60" "$work/displaced.out"

@@ -325,6 +325,19 @@ TEST_F(OverlayContentTest, EnterOnTheKeypadSubmitsToo) {
     EXPECT_EQ(unlocks, 1);
 }
 
+TEST_F(OverlayContentTest, ShortcutsTypeNothingIntoTheCode) {
+    overlay.show();
+    // Alt and Super combinations are the desktop's shortcuts (Super+D, Alt+Tab), which reach the
+    // overlay while it holds the keyboard: typed into the masked field they would spoil the code
+    // unseen.
+    QTest::keyClick(overlay.field(), Qt::Key_D, Qt::AltModifier);
+    QTest::keyClick(overlay.field(), Qt::Key_D, Qt::MetaModifier);
+    QTest::keyClick(overlay.field(), Qt::Key_Tab, Qt::AltModifier);
+    EXPECT_EQ(overlay.field()->text(), "");
+    enter("1234");
+    EXPECT_EQ(unlocks, 1);
+}
+
 TEST_F(OverlayContentTest, WrongCodeIsReportedInRedAndTheOverlayStays) {
     overlay.show();
 
