@@ -14,8 +14,8 @@ work="$(mktemp -d)"
 trap vd_cleanup EXIT
 vd_require setxkbmap:x11-xkb-utils python3:python3
 
-# run NAME VARIABLE=VALUE... -- ARGUMENTS...: runs the binary to its end (at most 20 s) in the
-# environment given; its status lands in $status.
+# run NAME VARIABLE=VALUE... -- ARGUMENTS...: runs the binary to its end (at most RUN_SECONDS,
+# 20 by default) in the environment given; its status lands in $status.
 run() {
     local name="$1" pid
     shift
@@ -28,7 +28,7 @@ run() {
     env "${variables[@]}" "$binary" "$@" >"$work/$name.out" 2>"$work/$name.err" &
     pid=$!
     vd_track "$pid"
-    vd_finish "$pid" 20
+    vd_finish "$pid" "${RUN_SECONDS:-20}"
 }
 lines() { grep -c '' "$1" || true; }
 one_line_saying() {  # FILE PATTERN
@@ -190,5 +190,21 @@ sleep 0.5
 vd_finish "$russian" 5
 vd_check "Control and the key of Q (Й on this layout) quit with status 0 ($status)" test "$status" = 0
 setxkbmap us
+
+echo "== --verify with a window manager that keeps a window off its monitor"
+# An openbox rule puts every Vesperlock window on the first monitor, as xfwm4 does with monitors
+# that are not real outputs: the second monitor stays free, and the self-check must say so.
+vd_stop || true
+sed 's|<applications>|<applications><application class="*esperlock*"><position force="yes"><x>0</x><y>0</y><monitor>1</monitor></position></application>|' \
+    /etc/xdg/openbox/rc.xml >"$work/openbox-rc.xml"
+VD_OPENBOX_RC="$work/openbox-rc.xml" vd_start --wm
+vd_write_verify_config "$work/verify.json"
+# Long enough for a run that passes wrongly to print its VERIFIED line.
+RUN_SECONDS=70 run verify VESPERLOCK_CONFIG="$work/verify.json" -- --verify
+vd_check "--verify with a monitor left free fails (status $status)" \
+    test "$status" != 0 -a "$status" != "still running"
+vd_check "it says which requirement failed: $(head -c 200 "$work/verify.err")" \
+    grep -q "VERIFY FAILED: every screen covered exactly" "$work/verify.err"
+vd_check "it prints no VERIFIED line" test "$(grep -c VERIFIED "$work/verify.out" || true)" = 0
 
 vd_verdict

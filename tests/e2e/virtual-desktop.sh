@@ -1,8 +1,8 @@
 # A private two-monitor X desktop for running Vesperlock unattended, and the helpers every desktop
 # test and benchmark shares. Source this file, then:
 #   vd_start [--wm]   start Xvfb on a free display with two monitors (1280x800 at 0,0 and
-#                     800x600 at 1280,0 on a 2080x800 root); with --wm also openbox and a tray
-#                     (tint2). With VD_LAYOUT=large in the environment the root is 3200x1080 and
+#                     800x600 at 1280,0 on a 2080x800 root); with --wm also openbox (with
+#                     VD_OPENBOX_RC as its configuration file, when set) and a tray (tint2). With VD_LAYOUT=large in the environment the root is 3200x1080 and
 #                     the monitors are 1920x1080 at 0,0 and 1280x1024 at 1920,0; with
 #                     VD_LAYOUT=wide two of 1920x1080 side by side; with VD_LAYOUT=short the first
 #                     monitor is 1280x200, too short for the overlay's content at its designed
@@ -115,7 +115,8 @@ vd_start() {
     xrandr --setmonitor '*LEFT' "$left" screen >/dev/null
     xrandr --setmonitor RIGHT "$right" none >/dev/null
     if [ "$with_wm" = 1 ]; then
-        openbox --sm-disable >/dev/null 2>&1 &
+        # VD_OPENBOX_RC: a configuration of the test's own, for rules of a window manager.
+        openbox --sm-disable ${VD_OPENBOX_RC:+--config-file "$VD_OPENBOX_RC"} >/dev/null 2>&1 &
         VD_PIDS+=("$!")
         vd_wait_for 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
         tint2 -c "$VD_DIR/tint2rc" >/dev/null 2>&1 &
