@@ -109,7 +109,7 @@ void AppDelegate::tick() {
         overlay_.hide();
     }
 
-    const NoticeState state = noticeState();
+    const NoticeState state = noticeState(now);
     if (tray_) {
         tray_->update(enabled_, config_,
                       QString::fromStdString(NoticeSchedule::tooltip(state, block)));
@@ -127,10 +127,12 @@ const char* AppDelegate::reason(Instant now) const {
 }
 
 NoticeState AppDelegate::noticeState() const {
-    const Instant now = clock_.instant();
-    const Moment previewEnd = now.wall + (previewUntil_ - now.elapsed);
-    return NoticeState{config_, grace_.untilOnWallClock(now), enabled_, preview_, previewEnd,
-                       now.wall};
+    return noticeState(clock_.instant());
+}
+
+NoticeState AppDelegate::noticeState(Instant now) const {
+    return NoticeState{config_,  grace_.untilOnWallClock(now),    enabled_,
+                       preview_, onWallClock(previewUntil_, now), now.wall};
 }
 
 void AppDelegate::notify(const NoticeState& state) {

@@ -58,8 +58,6 @@ public:
     bool preview() const { return preview_; }
     bool enabled() const { return enabled_; }
     const GraceState& grace() const { return grace_; }
-    // The end of a menu preview, on the elapsed-time clock.
-    Elapsed previewUntil() const { return previewUntil_; }
     const SleepConfig& config() const { return config_; }
     const Overlay& overlay() const { return overlay_; }
     Overlay& overlay() { return overlay_; }
@@ -81,6 +79,7 @@ private:
     void handOverUnlock();
     // Posts the notice that applies now, once per occurrence.
     void notify(const NoticeState& state);
+    NoticeState noticeState(Instant now) const;
     // Why the overlay comes or goes now, for the log.
     const char* reason(Instant now) const;
 

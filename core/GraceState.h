@@ -22,7 +22,7 @@ struct GraceState {
     bool isOpen(Elapsed now) const { return now < until; }
     // Where the period ends on the wall clock, as the tray and the notices tell it; distantPast
     // when none was ever opened.
-    Moment untilOnWallClock(Instant now) const { return now.wall + (until - now.elapsed); }
+    Moment untilOnWallClock(Instant now) const { return onWallClock(until, now); }
 
     // The one blocking decision: an open grace period wins over everything, then the preview,
     // then the bedtime window at the local time of `now`.

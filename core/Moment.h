@@ -29,6 +29,12 @@ struct Instant {
     Elapsed elapsed;
 };
 
+// Where something that ends at `end` on the elapsed-time clock ends on the wall clock as it
+// reads `now`.
+inline Moment onWallClock(Elapsed end, Instant now) {
+    return now.wall + (end - now.elapsed);
+}
+
 // Longer than any period (not named `forever`: Qt defines that word as a loop).
 inline constexpr Seconds infiniteSeconds{std::numeric_limits<double>::infinity()};
 // Earlier than any clock reading.

@@ -57,12 +57,6 @@ public:
     // window or application took it. The tick calls it; the window system's signals ask for it
     // through one timer, so a burst of them makes one run.
     void hold();
-    // Raises the first window, activates it and puts the keyboard into the code field; where
-    // the window system allows (X11), holds the keyboard there, as screen lockers do, so that no
-    // other client's grab and no window manager shortcut takes the keys meant for the field.
-    void takeKeyboard();
-    // Whether the overlay holds the keyboard now.
-    bool holdsKeyboard() const { return keyboardHeld_; }
 
     // The "OVERLAY screen=" line for a screen's index and frame.
     static std::string screenLine(std::size_t index, double x, double y, double width,
@@ -89,6 +83,10 @@ private:
     // Whether a window was put back.
     bool restoreDisplaced();
     void grabKeyboard();
+    // Raises the first window, activates it and puts the keyboard into the code field; where
+    // the window system allows (X11), holds the keyboard there, as screen lockers do, so that no
+    // other client's grab and no window manager shortcut takes the keys meant for the field.
+    void takeKeyboard();
     void closeModalDialogs();
     // The content in `area`, sized to fit a screen of `room`.
     void addContent(QWidget* area, QSize room);
