@@ -404,9 +404,6 @@ void Overlay::hold() {
         return;
     }
     bool wantKeyboard = restoreDisplaced() || std::exchange(keyboardWanted_, false);
-    if (!keyboardHeld_) {
-        grabKeyboard();
-    }
     if (takeFocusBack_) {
         if (QGuiApplication::applicationState() == Qt::ApplicationActive) {
             takeFocusBack_ = false;
@@ -417,12 +414,15 @@ void Overlay::hold() {
             requestHold(retryDelayMs);
         }
     }
+    // Taking the keyboard asks for the grab too.
     if (wantKeyboard) {
         takeKeyboard();
+    } else if (!keyboardHeld_) {
+        grabKeyboard();
     }
 }
 
-bool Overlay::rebuild() {
+void Overlay::rebuild() {
     // Screens that keep changing (or a window that keeps failing to match) must not make the
     // overlay rebuild on every signal or tick: one rebuild once the gap is over covers them all.
     const Elapsed now = clock_.elapsed();
@@ -430,12 +430,11 @@ bool Overlay::rebuild() {
         qCInfo(lcOverlay) << "rebuilt less than a second ago: again once the second is up";
         requestHold(
             static_cast<int>(std::ceil((rebuildGap - (now - lastRebuild_)).count() * 1000)));
-        return false;
+        return;
     }
     lastRebuild_ = now;
     hide();
     show();
-    return true;
 }
 
 bool Overlay::restoreDisplaced() {

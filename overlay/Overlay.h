@@ -77,9 +77,9 @@ private:
     void screensChanged();
     // Runs hold() within `delayMs`; a request made while an earlier run is pending joins it.
     void requestHold(int delayMs);
-    // Hides and shows again for the screens attached now, printing the lines of both; false when
-    // the last rebuild was too recent (hold() is then asked for once the gap is over).
-    bool rebuild();
+    // Hides and shows again for the screens attached now, printing the lines of both; when the
+    // last rebuild was too recent, asks for hold() once the gap is over instead.
+    void rebuild();
     // Whether a window was put back.
     bool restoreDisplaced();
     void grabKeyboard();
