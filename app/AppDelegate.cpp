@@ -110,11 +110,15 @@ void AppDelegate::tick() {
     }
 
     const NoticeState state = noticeState(now);
-    if (tray_) {
-        tray_->update(enabled_, config_,
-                      QString::fromStdString(NoticeSchedule::tooltip(state, block)));
-    }
+    updateTray(state, block);
     notify(state);
+}
+
+void AppDelegate::updateTray(const NoticeState& state, bool blocking) {
+    if (tray_) {
+        tray_->update(enabled_, !overlay_.windows().empty(), config_,
+                      QString::fromStdString(NoticeSchedule::tooltip(state, blocking)));
+    }
 }
 
 const char* AppDelegate::reason(Instant now) const {
@@ -159,15 +163,26 @@ void AppDelegate::handOverUnlock() {
     const std::chrono::seconds length = grace_.unlock(config_, clock_.elapsed());
     overlay_.hide();
     writeOutputLine("UNLOCK graceSeconds=" + std::to_string(length.count()));
+    // Pause and preview come back at once, not at the next tick.
+    updateTray(noticeState(), false);
 }
 
 void AppDelegate::toggle() {
+    // Only the code or quitting lifts the overlay, whatever shows the menu above it.
+    if (!overlay_.windows().empty()) {
+        qCInfo(lcTray) << "no pausing while the overlay is up";
+        return;
+    }
     enabled_ = !enabled_;
     qCInfo(lcTray) << (enabled_ ? "resumed" : "paused") << "from the menu";
     tick();
 }
 
 void AppDelegate::showPreview() {
+    if (!overlay_.windows().empty()) {
+        qCInfo(lcTray) << "no preview while the overlay is up";
+        return;
+    }
     previewUntil_ = clock_.elapsed() + previewLength;
     tick();
 }

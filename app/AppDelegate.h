@@ -45,7 +45,7 @@ public:
     // first one at once; in self-verification mode also starts the check.
     void applicationDidFinishLaunching();
 
-    // The menu's commands.
+    // The menu's commands. Pause and preview do nothing while the overlay is up.
     void toggle();
     void showPreview();
     void quit();
@@ -77,6 +77,7 @@ signals:
 private:
     void tick();
     void handOverUnlock();
+    void updateTray(const NoticeState& state, bool blocking);
     // Posts the notice that applies now, once per occurrence.
     void notify(const NoticeState& state);
     NoticeState noticeState(Instant now) const;

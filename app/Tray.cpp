@@ -45,7 +45,8 @@ Tray::Tray(QObject* parent) : QObject(parent), menu_(std::make_unique<TrayMenu>(
         return action;
     };
     add(QStringLiteral("toggle"), QString(), &Tray::toggleRequested);
-    add(QStringLiteral("preview"), QStringLiteral("Preview (10 seconds)"), &Tray::previewRequested);
+    add(QStringLiteral("preview"), QString::fromStdString(previewTitle(false)),
+        &Tray::previewRequested);
     QAction* settings =
         add(QStringLiteral("settings"), QStringLiteral("Settings\u2026"), &Tray::settingsRequested);
     settings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
@@ -83,22 +84,35 @@ QAction* Tray::action(const QString& name) const {
     return menu_->findChild<QAction*>(name, Qt::FindDirectChildrenOnly);
 }
 
-void Tray::update(bool enabled, const SleepConfig& config, const QString& tooltip) {
-    const QString title = menuText(menuTitle(enabled, config));
-    if (QAction* toggle = action(QStringLiteral("toggle")); toggle->text() != title) {
-        toggle->setText(title);
-    }
+void Tray::update(bool enabled, bool overlayUp, const SleepConfig& config,
+                  const QString& tooltip) {
+    const auto set = [this, overlayUp](const char* name, const std::string& text) {
+        QAction* item = action(QString::fromUtf8(name));
+        if (const QString title = menuText(text); item->text() != title) {
+            item->setText(title);
+        }
+        if (item->isEnabled() == overlayUp) {
+            item->setEnabled(!overlayUp);
+        }
+    };
+    set("toggle", menuTitle(enabled, overlayUp, config));
+    set("preview", previewTitle(overlayUp));
     // A tray may pass every change on to the panel.
     if (icon_->toolTip() != tooltip) {
         icon_->setToolTip(tooltip);
     }
 }
 
-std::string Tray::menuTitle(bool enabled, const SleepConfig& config) {
+std::string Tray::menuTitle(bool enabled, bool overlayUp, const SleepConfig& config) {
     if (!enabled) {
         return "Paused (click to enable)";
     }
-    return "Enabled \u00B7 " + config.windowText() + " (click to pause)";
+    return "Enabled \u00B7 " + config.windowText() +
+           (overlayUp ? " (enter the code to pause)" : " (click to pause)");
+}
+
+std::string Tray::previewTitle(bool overlayUp) {
+    return overlayUp ? "Preview (not while the overlay is up)" : "Preview (10 seconds)";
 }
 
 QIcon Tray::vesperlockIcon() {

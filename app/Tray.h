@@ -24,8 +24,10 @@ public:
 
     // Puts the icon into the desktop's tray, or waits for one to appear.
     void show();
-    // Retitles the pause item and sets the tooltip; only what changed reaches the panel.
-    void update(bool enabled, const SleepConfig& config, const QString& tooltip);
+    // Retitles the pause item and sets the tooltip; only what changed reaches the panel. While
+    // the overlay is up, pause and preview are disabled: a tray that a shell shows above the
+    // overlay (an overview, a panel) must give no way around the code.
+    void update(bool enabled, bool overlayUp, const SleepConfig& config, const QString& tooltip);
 
     QSystemTrayIcon* icon() const { return icon_; }
     QMenu* menu() const { return menu_.get(); }
@@ -33,7 +35,9 @@ public:
     QAction* action(const QString& name) const;
 
     // The pause item's title for a state and configuration.
-    static std::string menuTitle(bool enabled, const SleepConfig& config);
+    static std::string menuTitle(bool enabled, bool overlayUp, const SleepConfig& config);
+    // The preview item's title.
+    static std::string previewTitle(bool overlayUp);
     // Vesperlock's icon: the pixels rendered from its SVG at build time, or a drawn moon should
     // they be missing.
     static QIcon vesperlockIcon();

@@ -167,6 +167,7 @@ TEST_F(StartupTest, TitleShowsTheStoredTimesWithoutReformatting) {
     config.start = "9:5";
     config.end = "+07:00";
     writeConfig(config);
+    clock.setNow(at(8, 0)); // outside 09:05-07:00
     launch();
     EXPECT_EQ(toggleTitle(), "Enabled \u00B7 9:5\u2013+07:00 (click to pause)");
 }

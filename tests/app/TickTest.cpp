@@ -96,7 +96,7 @@ TEST_F(TickTest, DeletingTheFileBringsBackTheDefaults) {
     writeConfig(config);
     launch(); // noon: inside 10:00-14:00
     EXPECT_TRUE(overlayShown());
-    EXPECT_EQ(toggleTitle(), "Enabled \u00B7 10:00\u201314:00 (click to pause)");
+    EXPECT_EQ(toggleTitle(), "Enabled \u00B7 10:00\u201314:00 (enter the code to pause)");
 
     std::filesystem::remove(configPath());
     clock.advance(1s);
@@ -119,26 +119,75 @@ TEST_F(TickTest, UnreadableFileCountsAsDefaultsInsideTheDefaultWindow) {
     EXPECT_EQ(output.count("UNLOCK"), 0u);
 }
 
-TEST_F(TickTest, PauseHidesAtOnceAndResumeShowsAtOnce) {
-    clock.setNow(at(23, 45));
+TEST_F(TickTest, OutsideTheOverlayPauseHoldsItBackAndResumeBringsItAtOnce) {
+    clock.setNow(at(23, 29));
     launch();
-    ASSERT_TRUE(overlayShown());
+    ASSERT_FALSE(overlayShown());
 
     ASSERT_TRUE(choose("toggle"));
     EXPECT_FALSE(delegate->enabled());
-    EXPECT_FALSE(overlayShown());
     EXPECT_EQ(toggleTitle(), "Paused (click to enable)");
-    clock.advance(30s);
+    clock.advance(90s); // into the window
     EXPECT_FALSE(overlayShown());
     EXPECT_EQ(toggleTitle(), "Paused (click to enable)");
 
     ASSERT_TRUE(choose("toggle"));
     EXPECT_TRUE(delegate->enabled());
-    EXPECT_TRUE(overlayShown());
-    EXPECT_EQ(toggleTitle(), "Enabled \u00B7 23:30\u201308:00 (click to pause)");
+    EXPECT_TRUE(overlayShown()) << "at once, not at the next tick";
     EXPECT_EQ(output.outputTags(),
-              (std::vector<std::string>{"OVERLAY screen=0", "OVERLAY screen=1", "OVERLAY hidden",
-                                        "OVERLAY screen=0", "OVERLAY screen=1"}));
+              (std::vector<std::string>{"OVERLAY screen=0", "OVERLAY screen=1"}));
+}
+
+// A shell may show the tray above the overlay (GNOME's overview, a panel that comes up): its menu
+// must give no way around the code. Quitting stays, as Ctrl+Q does.
+TEST_F(TickTest, WhileTheOverlayIsUpOnlyTheCodeOrQuittingLiftsIt) {
+    struct Case {
+        const char* name;
+        bool environmentPreview;
+    };
+    for (const Case c : {Case{"the bedtime window", false}, Case{"VESPERLOCK_PREVIEW", true}}) {
+        SCOPED_TRACE(c.name);
+        writeConfig(withCode());
+        if (c.environmentPreview) {
+            environment.set("VESPERLOCK_PREVIEW", "1");
+        }
+        clock.setNow(c.environmentPreview ? at(12, 0) : at(23, 45));
+        launch();
+        ASSERT_TRUE(overlayShown());
+        QAction* toggle = delegate->tray()->action("toggle");
+        QAction* preview = delegate->tray()->action("preview");
+        EXPECT_FALSE(toggle->isEnabled());
+        EXPECT_FALSE(preview->isEnabled());
+        EXPECT_EQ(toggleTitle(), "Enabled \u00B7 23:30\u201308:00 (enter the code to pause)");
+        EXPECT_EQ(title(preview), "Preview (not while the overlay is up)");
+        EXPECT_TRUE(delegate->tray()->action("quit")->isEnabled());
+
+        // Neither the items nor the commands behind them (a tray host may ignore the state).
+        const std::size_t hidden = output.count("OVERLAY hidden");
+        ASSERT_TRUE(choose("toggle"));
+        delegate->toggle();
+        delegate->showPreview();
+        clock.advance(1s);
+        EXPECT_TRUE(delegate->enabled());
+        EXPECT_TRUE(overlayShown());
+        EXPECT_EQ(output.count("OVERLAY hidden"), hidden);
+
+        if (!c.environmentPreview) {
+            // The code lifts it, and the items work again at once.
+            enterCode(code);
+            EXPECT_FALSE(overlayShown());
+            EXPECT_TRUE(toggle->isEnabled());
+            EXPECT_TRUE(preview->isEnabled());
+            EXPECT_EQ(toggleTitle(), "Enabled \u00B7 23:30\u201308:00 (click to pause)");
+            EXPECT_EQ(title(preview), "Preview (10 seconds)");
+        }
+        ASSERT_TRUE(choose("quit"));
+        EXPECT_EQ(exits, std::vector<int>{0});
+        delegate.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        exits.clear();
+        environment.unset("VESPERLOCK_PREVIEW");
+    }
 }
 
 TEST_F(TickTest, MenuPreviewOutsideTheWindowShowsForTenToElevenSeconds) {
@@ -156,18 +205,18 @@ TEST_F(TickTest, MenuPreviewOutsideTheWindowShowsForTenToElevenSeconds) {
               (std::vector<std::string>{"OVERLAY screen=0", "OVERLAY screen=1", "OVERLAY hidden"}));
 }
 
-TEST_F(TickTest, ASecondPreviewMovesTheEndInsteadOfAddingUp) {
+TEST_F(TickTest, APreviewAskedForDuringOneEndsWithTheFirst) {
     launch();
     clock.advance(0.5s);
     ASSERT_TRUE(choose("preview"));
+    const Moment first = clock.now();
     clock.advance(5s);
     ASSERT_TRUE(choose("preview"));
-    const Moment second = clock.now();
-    clock.advanceTo(second + 9.9s);
+    clock.advanceTo(first + 9.9s);
     EXPECT_TRUE(overlayShown());
-    EXPECT_EQ(output.count("OVERLAY screen=0"), 1u) << "the second preview does not rebuild";
-    clock.advanceTo(second + 11s);
-    EXPECT_FALSE(overlayShown());
+    clock.advanceTo(first + 11s);
+    EXPECT_FALSE(overlayShown()) << "the overlay is up: the second preview is not taken";
+    EXPECT_EQ(output.count("OVERLAY screen=0"), 1u);
 }
 
 TEST_F(TickTest, PreviewWhilePausedShowsNothingUntilResumed) {
@@ -206,11 +255,6 @@ TEST_F(TickTest, EnvironmentPreviewKeepsTheOverlayUpAtAnyHour) {
     EXPECT_TRUE(overlayShown());
     EXPECT_EQ(output.count("OVERLAY screen=0"), 1u);
     EXPECT_EQ(output.count("OVERLAY hidden"), 0u);
-    // Paused, it goes; resumed, it comes back.
-    ASSERT_TRUE(choose("toggle"));
-    EXPECT_FALSE(overlayShown());
-    ASSERT_TRUE(choose("toggle"));
-    EXPECT_TRUE(overlayShown());
 }
 
 TEST_F(TickTest, LeavingTheWindowHidesTheOverlay) {
