@@ -59,30 +59,24 @@ vd_tray_to_corner
 vd_gradient_background "$work/background.png"
 screens="$(xrandr --listmonitors | awk 'NR == 1 {print $2}')"
 
-config_at "$work/config.json" 23:30 08:00
+# A bedtime hours away: each round the tray menu's preview brings the overlay, which goes by
+# itself ten seconds later (pause and preview are refused while it is up).
+config_at "$work/config.json" "$(date -d '+3 hours' +%H:%M)" "$(date -d '+4 hours' +%H:%M)"
 
-# Through the tray menu: its first item pauses ("Enabled ...") and resumes ("Paused ...").
 toggle() {  # PATTERN
     case "$1" in
-    *hidden*) menu_toggle "$app" "Enabled*" "$work/out" "$1" ;;
-    *) menu_toggle "$app" "Paused*" "$work/out" "$1" ;;
+    *hidden*) vd_wait_lines "$work/out" "$1" $(($(grep -c -- "$1" "$work/out") + 1)) 15 ;;
+    *) menu_toggle "$app" "Preview (10 seconds)" "$work/out" "$1" ;;
     esac
 }
 
 : >"$work/out"  # before the program opens it, for the first vd_wait_lines
-# Accessibility on, for the menu's first item to be found by name: its cost is in the latencies.
-QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 VESPERLOCK_PREVIEW=1 VESPERLOCK_CONFIG="$work/config.json" \
+# Accessibility on, for the menu's item to be found by name: its cost is in the latencies.
+QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 VESPERLOCK_CONFIG="$work/config.json" \
     "$binary" >"$work/out" 2>"$work/trace" &
 app=$!
 pids+=("$app")
-vd_wait_lines "$work/out" '^OVERLAY screen=1' 1 15 || { echo "the overlay did not come up"; exit 1; }
-vd_wait_for 10 vd_tray_icon "$app"
-sleep 1
-toggle '^OVERLAY hidden' || { echo "pausing from the tray menu failed"; exit 1; }
-if ! grep -q '^TRACE show' "$work/trace"; then
-    echo "$binary prints no TRACE lines: it needs a build configured with -DVESPERLOCK_BENCH_TRACE=ON"
-    exit 1
-fi
+vd_wait_for 10 vd_tray_icon "$app" || { echo "the tray icon did not come"; exit 1; }
 sleep 1.5
 
 results=()
@@ -90,6 +84,10 @@ for round in $(seq "$rounds"); do
     seen="$(wc -l <"$work/trace")"
     if ! toggle '^OVERLAY screen=1'; then
         echo "round $round: resuming from the tray menu failed"
+        exit 1
+    fi
+    if [ "$round" = 1 ] && ! grep -q '^TRACE show' "$work/trace"; then
+        echo "$binary prints no TRACE lines: it needs a build configured with -DVESPERLOCK_BENCH_TRACE=ON"
         exit 1
     fi
     deadline=$((SECONDS + 5))
@@ -105,7 +103,7 @@ for round in $(seq "$rounds"); do
         echo "round $round: not every screen painted within 5 s"
     fi
     sleep 0.5
-    toggle '^OVERLAY hidden' || { echo "round $round: pausing from the tray menu failed"; exit 1; }
+    toggle '^OVERLAY hidden' || { echo "round $round: the preview did not end"; exit 1; }
     # The desktop repaints what the overlay covered, and the machine goes quiet again.
     sleep 1.5
 done

@@ -56,23 +56,30 @@ printf '%-34s %s   %s\n' "vesperlock" "$(mb "$app_rss")" "$(ratio "$app_rss" "$b
         "$(ratio "$other_rss" "$baseline_rss" 1.30)"
 printf '%-34s %s\n' "bare Qt, same windows, no blur" "$(mb "$baseline_rss")"
 
-# A bedtime window around now: the overlay is up from the start and the menu's first item
-# pauses (hides it) and resumes (shows it).
+# A bedtime window around now: the overlay is up from the start. Through the tray menu, the
+# configuration then moves the bedtime hours away and each cycle's overlay is the menu's preview,
+# which goes by itself ten seconds later (pause and preview are refused while the overlay is up).
 config_at "$work/bedtime.json" "$(date -d '-1 hour' +%H:%M)" "$(date -d '+1 hour' +%H:%M)"
 : >"$work/cycles.out"  # before the program opens it, for the first vd_wait_lines
-# Accessibility on, for the menu's first item to be found by name: what Qt keeps for it is in
-# these readings too.
+# Accessibility on, for the menu's items to be found by name: what Qt keeps for it is in these
+# readings too.
 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 VESPERLOCK_CONFIG="$work/bedtime.json" "$binary" \
     >"$work/cycles.out" 2>&1 &
 app=$!
 pids+=("$app")
 vd_wait_lines "$work/cycles.out" '^OVERLAY screen=1' 1 15 || { echo "the overlay did not come up"; exit 1; }
 vd_wait_for 10 vd_tray_icon "$app"
-# Through the tray menu: its first item pauses ("Enabled ...") and resumes ("Paused ...").
+config_at "$work/away.json" "$(date -d '+3 hours' +%H:%M)" "$(date -d '+4 hours' +%H:%M)"
 toggle() {  # PATTERN
+    local before
+    before="$(grep -c -- "$1" "$work/cycles.out")"
     case "$1" in
-    *hidden*) menu_toggle "$app" "Enabled*" "$work/cycles.out" "$1" ;;
-    *) menu_toggle "$app" "Paused*" "$work/cycles.out" "$1" ;;
+    *hidden*)
+        # The first hide moves the bedtime away; later ones are the preview's own end.
+        [ -e "$work/moved" ] || { cp "$work/away.json" "$work/bedtime.json" && : >"$work/moved"; }
+        vd_wait_lines "$work/cycles.out" "$1" $((before + 1)) 15
+        ;;
+    *) menu_toggle "$app" "Preview (10 seconds)" "$work/cycles.out" "$1" ;;
     esac
 }
 # Or through the schedule, as at night: the configuration is rewritten with a bedtime window around
@@ -92,19 +99,19 @@ if [ "${CYCLE_BY:-menu}" = schedule ]; then
 fi
 rss=()
 anon=()
-toggle '^OVERLAY hidden' || { echo "pausing from the tray menu failed"; exit 1; }
+toggle '^OVERLAY hidden' || { echo "the overlay did not go"; exit 1; }
 sleep 1
 if [ "${CYCLE_BY:-menu}" = schedule ]; then
     echo "Show/hide cycles (bedtime coming and going in the configuration file):"
 else
-    echo "Show/hide cycles (resume, then pause, through the tray menu):"
+    echo "Show/hide cycles (the tray menu's preview, shown and gone by itself):"
 fi
 start=$SECONDS
 for cycle in $(seq "$cycles"); do
-    toggle '^OVERLAY screen=1' || { echo "cycle $cycle: resuming failed"; exit 1; }
+    toggle '^OVERLAY screen=1' || { echo "cycle $cycle: the overlay did not come"; exit 1; }
     # Up long enough for the backdrop to be made and painted.
     sleep 0.5
-    toggle '^OVERLAY hidden' || { echo "cycle $cycle: pausing failed"; exit 1; }
+    toggle '^OVERLAY hidden' || { echo "cycle $cycle: the overlay did not go"; exit 1; }
     # Hidden windows are deleted on the next turn of the event loop.
     sleep 0.3
     if [ "$cycle" = 1 ] || [ "$cycle" = "$cycles" ] || ((cycle % 10 == 0)); then

@@ -27,6 +27,11 @@ test_packages=(
   sway grim wtype
   mutter
   kwin-wayland libkf5screen-bin qtwayland5
+  # Full desktops: Xfce on an Xorg server with real outputs, GNOME Shell and KDE Plasma
+  xserver-xorg-core xserver-xorg-video-dummy
+  xfwm4 xfce4-panel xfce4-settings xfce4-notifyd xfconf
+  gnome-shell gnome-shell-extension-appindicator gjs python3-gi gir1.2-glib-2.0
+  plasma-workspace plasma-desktop kde-spectacle kscreen
 )
 packages=("${run_packages[@]}")
 if [ "${1:-}" != --run ]; then

@@ -226,19 +226,40 @@ UNLOCK graceSeconds=60
 EOF
 ) "$work/first.out"
 
-# --- Second run: pausing from the tray, the settings window, Ctrl+Q. ---
-VESPERLOCK_PREVIEW=1 VESPERLOCK_CONFIG="$CONFIG" "$BINARY" >"$work/second.out" 2>"$work/second.err" &
+# --- Second run: the tray menu while the overlay is up, pausing, the settings window, Ctrl+Q. ---
+# A bedtime hours away, so only the menu's preview brings the overlay.
+away_window() {  # FILE
+    sed -i -e "s/\"start\" : \"[0-9:]*\"/\"start\" : \"$(date -d '+6 hours' +%H:%M)\"/" \
+        -e "s/\"end\" : \"[0-9:]*\"/\"end\" : \"$(date -d '+7 hours' +%H:%M)\"/" "$1"
+}
+away_window "$CONFIG"
+VESPERLOCK_CONFIG="$CONFIG" "$BINARY" >"$work/second.out" 2>"$work/second.err" &
 SECOND=$!
 vd_track "$SECOND"
-vd_wait_lines "$work/second.out" "OVERLAY screen=" 2 15
+vd_tray_choose "$SECOND" "Preview (10 seconds)"
+vd_check "Preview in the tray menu brings the overlay" \
+    vd_wait_lines "$work/second.out" "OVERLAY screen=" 2 10
 vd_wait_for 10 vd_covered "$SECOND"
 sleep 0.5
+# While it is up, neither pause nor preview lifts it: only the code or quitting does.
+# A disabled item keeps its menu open when clicked: Escape closes it.
+vd_tray_choose "$SECOND" "Enabled*" "$ARTEFACTS/tray-menu-overlay-up.png"
+xdotool key Escape
+vd_tray_choose "$SECOND" "Preview*"
+xdotool key Escape
+sleep 1
+vd_check "pause and preview in the tray menu do nothing while the overlay is up" \
+    test "$(grep -c "OVERLAY hidden" "$work/second.out")" = 0
+vd_check "the preview ends by itself after ten seconds" \
+    vd_wait_lines "$work/second.out" "OVERLAY hidden" 1 15
+vd_wait_for 5 vd_uncovered "$SECOND"
 
 # The first item tells the state and switches it.
 vd_tray_choose "$SECOND" "Enabled*" "$ARTEFACTS/tray-menu.png"
-vd_check "choosing pause in the tray menu hides the overlay" vd_wait_for 5 vd_uncovered "$SECOND"
-vd_check "pausing prints the hidden line" vd_wait_lines "$work/second.out" "OVERLAY hidden" 1 3
-
+vd_tray_choose "$SECOND" "Preview (10 seconds)"
+sleep 1
+vd_check "a preview while paused shows nothing" \
+    test "$(grep -c "OVERLAY screen=0" "$work/second.out")" = 1
 vd_tray_choose "$SECOND" "Settings…"
 SETTINGS="$(xdotool search --sync --onlyvisible --name "Vesperlock Settings" 2>/dev/null | head -1)"
 vd_check "Settings… in the tray menu opens the settings window" test -n "$SETTINGS"
@@ -260,6 +281,7 @@ if [ -n "$SETTINGS" ]; then
         sha256sum | cut -d' ' -f1)" "$CONFIG"
     # Import a configuration through the file dialog, then save it.
     vd_write_verify_config "$work/import.json"
+    away_window "$work/import.json"
     sed -i 's/"Time to sleep"/"Imported: lights out"/' "$work/import.json"
     vd_atspi click "$SECOND" "push button" "Import config.json…"
     DIALOG="$(xdotool search --sync --onlyvisible --pid "$SECOND" --name "Open|Import|Find" \
@@ -289,7 +311,12 @@ if [ -n "$SETTINGS" ]; then
 fi
 
 vd_tray_choose "$SECOND" "Paused*"
-vd_check "choosing resume in the tray menu brings the overlay back" vd_wait_for 5 vd_covered "$SECOND"
+sleep 0.5
+# A click on the icon while the last menu is still closing may be lost: a second try then.
+preview_again() {
+    vd_tray_choose "$SECOND" "Preview (10 seconds)" && vd_wait_for 5 vd_covered "$SECOND"
+}
+vd_check "after resuming, a preview brings the overlay back" vd_wait_for 12 preview_again
 # The key goes wherever the keyboard focus is: wait until the overlay holds it again.
 vd_check "the resumed overlay takes the keyboard focus" vd_wait_for 10 primary_has_focus "$SECOND"
 xdotool key ctrl+q
