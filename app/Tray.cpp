@@ -84,8 +84,7 @@ QAction* Tray::action(const QString& name) const {
     return menu_->findChild<QAction*>(name, Qt::FindDirectChildrenOnly);
 }
 
-void Tray::update(bool enabled, bool overlayUp, const SleepConfig& config,
-                  const QString& tooltip) {
+void Tray::update(bool enabled, bool overlayUp, const SleepConfig& config, const QString& tooltip) {
     const auto set = [this, overlayUp](const char* name, const std::string& text) {
         QAction* item = action(QString::fromUtf8(name));
         if (const QString title = menuText(text); item->text() != title) {
@@ -97,6 +96,8 @@ void Tray::update(bool enabled, bool overlayUp, const SleepConfig& config,
     };
     set("toggle", menuTitle(enabled, overlayUp, config));
     set("preview", previewTitle(overlayUp));
+    // The settings window would open beneath the overlay: it waits, and says so.
+    set("settings", overlayUp ? "Settings\u2026 (not while the overlay is up)" : "Settings\u2026");
     // A tray may pass every change on to the panel.
     if (icon_->toolTip() != tooltip) {
         icon_->setToolTip(tooltip);

@@ -25,8 +25,8 @@ public:
     // Puts the icon into the desktop's tray, or waits for one to appear.
     void show();
     // Retitles the pause item and sets the tooltip; only what changed reaches the panel. While
-    // the overlay is up, pause and preview are disabled: a tray that a shell shows above the
-    // overlay (an overview, a panel) must give no way around the code.
+    // the overlay is up, pause, preview and settings are disabled: a tray that a shell shows
+    // above the overlay (an overview, a panel) must give no way around the code.
     void update(bool enabled, bool overlayUp, const SleepConfig& config, const QString& tooltip);
 
     QSystemTrayIcon* icon() const { return icon_; }

@@ -7,6 +7,7 @@
 #include "overlay/OverlayLog.h"
 #include "overlay/OverlayWindow.h"
 #include "platform/QuitKey.h"
+#include "platform/WindowShield.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -198,13 +199,20 @@ void Overlay::show() {
         const QRect frame = screens[i]->geometry();
         writeOutputLine(screenLine(i, frame.x(), frame.y(), frame.width(), frame.height()));
     }
+    // Showing counts as putting each window in place: one the window manager moves elsewhere at
+    // once is held there, as after a restore.
+    restores_.assign(windows_.size(), Restore{builtAt_, Seconds(0), true});
     takeKeyboard();
     refreshClock();
 }
 
 OverlayWindow* Overlay::makeWindow(QScreen* screen, bool primary) {
     auto* window = new OverlayWindow(screen);
+    if (!primary && screen != nullptr && bypassingScreens_.contains(screen->name())) {
+        window->bypassWindowManager();
+    }
     connect(window, &OverlayWindow::quitRequested, this, &Overlay::quitRequested);
+    connect(window, &OverlayWindow::keyTyped, this, &Overlay::passKeyToField);
     // Once the window system has finished with the window: put it back right after.
     connect(window, &OverlayWindow::displaced, this, [this] { requestHold(0); });
     if (primary) {
@@ -359,6 +367,7 @@ void Overlay::hide() {
     column_ = nullptr;
     gaps_ = {};
     restores_.clear();
+    above_ = {};
     holdTimer_->stop();
     takeFocusBack_ = false;
     keyboardWanted_ = false;
@@ -420,6 +429,47 @@ void Overlay::hold() {
     } else if (!keyboardHeld_) {
         grabKeyboard();
     }
+    keepAbove();
+}
+
+void Overlay::keepAbove() {
+    const Elapsed now = clock_.elapsed();
+    const std::vector<QWidget*> shielding(windows_.begin(), windows_.end());
+    if (!platform::WindowShield::othersAbove(shielding)) {
+        if (now - above_.at >= restoreSettleTime) {
+            above_.wait = Seconds(0);
+        }
+        return;
+    }
+    if (now - above_.at < above_.wait) {
+        return;
+    }
+    // Still beneath right after the last request: the window manager keeps it there.
+    above_.wait = now - above_.at < restoreSettleTime + above_.wait
+                      ? std::min(longestRestoreWait, std::max(firstRestoreWait, 2 * above_.wait))
+                      : Seconds(0);
+    above_.at = now;
+    qCInfo(lcOverlay) << "another window stands above the overlay: asking again to stay on top";
+    for (OverlayWindow* window : windows_) {
+        platform::WindowShield::keepAbove(*window);
+    }
+}
+
+void Overlay::passKeyToField(QKeyEvent* event) {
+    // A key the field ignores comes back up through its window while it is passed on.
+    if (field_ == nullptr || passingKey_) {
+        return;
+    }
+    passingKey_ = true;
+    QKeyEvent copy(event->type(), event->key(), event->modifiers(), event->nativeScanCode(),
+                   event->nativeVirtualKey(), event->nativeModifiers(), event->text(),
+                   event->isAutoRepeat(), static_cast<quint16>(event->count()));
+    QCoreApplication::sendEvent(field_, &copy);
+    passingKey_ = false;
+    event->accept();
+    // And the keyboard goes back where it belongs.
+    keyboardWanted_ = true;
+    requestHold(0);
 }
 
 void Overlay::rebuild() {
@@ -461,9 +511,20 @@ bool Overlay::restoreDisplaced() {
             if (now - last.at < last.wait) {
                 continue;
             }
+            // Moved away as it was shown, or again right after being put back.
+            const bool again = last.byShow || last.wait > Seconds(0);
             last.wait = std::min(longestRestoreWait, std::max(firstRestoreWait, 2 * last.wait));
             qCInfo(lcOverlay) << "window" << i << "is held away from its screen at"
                               << window.geometry() << ": next try in" << last.wait.count() << "s";
+            if (again && i > 0 && !window.bypassesWindowManager()) {
+                // The window manager puts this window where it likes. The other way, then, for
+                // this screen from now on: without it. Not the first window, which takes the
+                // keyboard.
+                qCInfo(lcOverlay) << "window" << i << "goes on without the window manager";
+                window.bypassWindowManager();
+                bypassingScreens_.insert(window.targetScreen()->name());
+                last.wait = Seconds(0);
+            }
         } else {
             last.wait = Seconds(0);
         }
@@ -473,6 +534,7 @@ bool Overlay::restoreDisplaced() {
                               : heldElsewhere       ? "moved"
                                                     : "not shown");
         last.at = now;
+        last.byShow = false;
         window.restore(i == 0);
         restored = true;
     }

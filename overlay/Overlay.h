@@ -4,12 +4,15 @@
 #include "platform/Clock.h"
 
 #include <QObject>
+#include <QSet>
 #include <QSize>
+#include <QString>
 
 #include <array>
 #include <string>
 #include <vector>
 
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QScreen;
@@ -83,6 +86,12 @@ private:
     // Whether a window was put back.
     bool restoreDisplaced();
     void grabKeyboard();
+    // Asks again for every window to stay on top while another window stands above one of them,
+    // waiting longer each time where the window manager keeps it there.
+    void keepAbove();
+    // A key that reached an overlay window outside the code field (the window manager focused
+    // another overlay window, or mapped one again) goes to the field: no typed key is lost.
+    void passKeyToField(QKeyEvent* event);
     // Raises the first window, activates it and puts the keyboard into the code field; where
     // the window system allows (X11), holds the keyboard there, as screen lockers do, so that no
     // other client's grab and no window manager shortcut takes the keys meant for the field.
@@ -129,8 +138,15 @@ private:
     struct Restore {
         Elapsed at = elapsedDistantPast;
         Seconds wait{0};
+        // Placed by showing, not by putting back.
+        bool byShow = false;
     };
     std::vector<Restore> restores_;
+    // The same for asking the windows to stay on top.
+    Restore above_;
+    // Screens whose window the window manager kept elsewhere: their windows bypass it.
+    QSet<QString> bypassingScreens_;
+    bool passingKey_ = false;
 };
 
 } // namespace vesperlock

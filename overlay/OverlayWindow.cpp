@@ -55,11 +55,17 @@ void OverlayWindow::showOnScreen(bool activate) {
     }
     platform::WindowShield::prepare(*this);
     shown_.start();
-    showFullScreen();
+    if (bypassesWindowManager()) {
+        setWindowState(Qt::WindowNoState);
+        show();
+    } else {
+        showFullScreen();
+    }
     raise();
     if (activate) {
         activateWindow();
     }
+    platform::WindowShield::keepAbove(*this);
 }
 
 bool OverlayWindow::covers() const {
@@ -83,6 +89,15 @@ void OverlayWindow::restore(bool activate) {
     setWindowState(Qt::WindowNoState);
     showOnScreen(activate);
     restoring_ = false;
+}
+
+void OverlayWindow::bypassWindowManager() {
+    // Takes effect when the window is next shown.
+    setWindowFlag(Qt::X11BypassWindowManagerHint);
+}
+
+bool OverlayWindow::bypassesWindowManager() const {
+    return windowFlags().testFlag(Qt::X11BypassWindowManagerHint);
 }
 
 void OverlayWindow::closeEvent(QCloseEvent* event) {
@@ -132,6 +147,14 @@ void OverlayWindow::keyPressEvent(QKeyEvent* event) {
         event->accept();
         emit quitRequested();
         return;
+    }
+    // Only a key sent to the window itself: one that a child let through was already typed.
+    if (focusWidget() == nullptr || focusWidget() == this) {
+        event->ignore();
+        emit keyTyped(event);
+        if (event->isAccepted()) {
+            return;
+        }
     }
     QWidget::keyPressEvent(event);
 }

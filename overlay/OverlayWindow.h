@@ -33,9 +33,16 @@ public:
     bool covers() const;
     // Maps the window over its screen again, however it was moved, minimised or unmapped.
     void restore(bool activate);
+    // From now on the window is shown at its screen's geometry without the window manager, which
+    // puts it on a monitor of its own choosing otherwise (xfwm4, where monitors are not outputs).
+    // It then takes no focus: its keys go to the code field anyway.
+    void bypassWindowManager();
+    bool bypassesWindowManager() const;
 
 signals:
     void quitRequested();
+    // A key reached the window itself, not one of its children.
+    void keyTyped(QKeyEvent* event);
     // Someone else closed, minimised, moved or unmapped the window.
     void displaced();
 

@@ -9,7 +9,8 @@ set -euo pipefail
 run_packages=(
   build-essential cmake pkg-config
   nlohmann-json3-dev libssl-dev
-  qt6-base-dev qt6-base-dev-tools libqt6svg6 libxcb1-dev libxcb-render0-dev libx11-dev libgl-dev
+  qt6-base-dev qt6-base-dev-tools libqt6svg6 libxcb1-dev libxcb-render0-dev libxcb-xinerama0-dev
+  libx11-dev libgl-dev
   librsvg2-bin imagemagick qt6-wayland
   xvfb x11-xserver-utils x11-utils dbus
 )
@@ -30,7 +31,7 @@ test_packages=(
   # Full desktops: Xfce on an Xorg server with real outputs, GNOME Shell and KDE Plasma
   xserver-xorg-core xserver-xorg-video-dummy
   xfwm4 xfce4-panel xfce4-settings xfce4-notifyd xfconf
-  gnome-shell gnome-shell-extension-appindicator gjs python3-gi gir1.2-glib-2.0
+  gnome-shell gnome-shell-extension-appindicator gjs python3-gi gir1.2-glib-2.0 python3-dbus
   plasma-workspace plasma-desktop kde-spectacle kscreen
 )
 packages=("${run_packages[@]}")

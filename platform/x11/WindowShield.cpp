@@ -8,6 +8,7 @@
 #include "platform/x11/X11WindowState.h"
 
 #include <QGuiApplication>
+#include <QWidget>
 #include <QtGui/qguiapplication_platform.h>
 
 // Last: Xlib's macros (None, Bool, Status) would clash with Qt's names.
@@ -18,6 +19,20 @@ namespace vesperlock::platform {
 void WindowShield::prepare(QWidget& window) {
     x11::X11WindowState::leaveShowingDesktop();
     x11::X11WindowState::setEveryDesktopNoTaskbar(window);
+}
+
+void WindowShield::keepAbove(QWidget& window) {
+    if (window.windowFlags().testFlag(Qt::X11BypassWindowManagerHint)) {
+        // Nobody else places or stacks it.
+        x11::X11WindowState::placeOnTop(window);
+        return;
+    }
+    x11::X11WindowState::setFullScreenMonitor(window);
+    x11::X11WindowState::askAbove(window);
+}
+
+bool WindowShield::othersAbove(const std::vector<QWidget*>& windows) {
+    return x11::X11WindowState::othersAbove(windows);
 }
 
 QWidget* WindowShield::makeBackdrop(QWidget* parent) {

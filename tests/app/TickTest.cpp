@@ -160,6 +160,9 @@ TEST_F(TickTest, WhileTheOverlayIsUpOnlyTheCodeOrQuittingLiftsIt) {
         EXPECT_FALSE(preview->isEnabled());
         EXPECT_EQ(toggleTitle(), "Enabled \u00B7 23:30\u201308:00 (enter the code to pause)");
         EXPECT_EQ(title(preview), "Preview (not while the overlay is up)");
+        QAction* settings = delegate->tray()->action("settings");
+        EXPECT_FALSE(settings->isEnabled());
+        EXPECT_EQ(title(settings), "Settings\u2026 (not while the overlay is up)");
         EXPECT_TRUE(delegate->tray()->action("quit")->isEnabled());
 
         // Neither the items nor the commands behind them (a tray host may ignore the state).
@@ -180,6 +183,8 @@ TEST_F(TickTest, WhileTheOverlayIsUpOnlyTheCodeOrQuittingLiftsIt) {
             EXPECT_TRUE(preview->isEnabled());
             EXPECT_EQ(toggleTitle(), "Enabled \u00B7 23:30\u201308:00 (click to pause)");
             EXPECT_EQ(title(preview), "Preview (10 seconds)");
+            EXPECT_TRUE(settings->isEnabled());
+            EXPECT_EQ(title(settings), "Settings\u2026");
         }
         ASSERT_TRUE(choose("quit"));
         EXPECT_EQ(exits, std::vector<int>{0});

@@ -196,7 +196,9 @@ vd_check "a wrong code prints nothing" test "$(grep -c UNLOCK "$work/first.out")
 
 # No settings window opens while the overlay is up: it would lie beneath it and take the
 # keystrokes meant for the code field.
-vd_tray_choose "$FIRST" "Settings…"
+vd_tray_choose "$FIRST" "Settings*"
+# A disabled item keeps its menu open when clicked: Escape closes it.
+xdotool key Escape
 sleep 1
 vd_check "Settings… while the overlay is up opens no window" \
     test -z "$(xdotool search --onlyvisible --name "Vesperlock Settings" 2>/dev/null)"

@@ -205,6 +205,26 @@ TEST_F(OverlayWindowsTest, CtrlQQuitsFromEitherWindowAndNothingElseDoes) {
     EXPECT_EQ(overlay.windows().size(), 2u) << "quitting is the application's to do";
 }
 
+// The window manager may focus the second window (a click, a window mapped again): what is
+// typed there still reaches the code field, once, and the right code unlocks.
+TEST_F(OverlayWindowsTest, KeysTypedIntoAnotherOverlayWindowReachTheCodeField) {
+    overlay.config.passcodeSHA256 = SleepConfig::hash("1234");
+    overlay.show();
+    QSignalSpy unlocks(&overlay, &Overlay::unlocked);
+    QTest::keyClicks(&window(1), "12x");
+    QTest::keyClick(&window(1), Qt::Key_Backspace);
+    QTest::keyClick(&window(1), Qt::Key_D, Qt::AltModifier);
+    QTest::keyClicks(&window(1), "34");
+    EXPECT_EQ(overlay.field()->text(), "1234");
+    QTest::keyClick(&window(1), Qt::Key_Return);
+    EXPECT_EQ(unlocks.count(), 1);
+    EXPECT_EQ(overlay.field()->text(), "");
+    // Typed in the field itself, each key counts once.
+    QTest::keyClicks(overlay.field(), "56");
+    QTest::keyClick(overlay.field(), Qt::Key_F5);
+    EXPECT_EQ(overlay.field()->text(), "56");
+}
+
 TEST_F(OverlayWindowsTest, CtrlOnTheUsQKeyQuitsWhateverNonLatinLetterTheLayoutGivesIt) {
     struct Case {
         const char* layout;
@@ -293,11 +313,16 @@ TEST_F(OverlayWindowsTest, AWindowThatCannotMatchItsScreenIsNotPutBackAtEveryTic
         QApplication::processEvents();
     }
 
-    // Tried again after 1, 2, 4, ... seconds, not at every tick or every move.
+    // Tried again after 1, 2, 4, ... seconds, not at every tick or every move; the other way
+    // gets a series of its own.
     EXPECT_GE(manager.shows, 3) << "it keeps trying";
-    EXPECT_LE(manager.shows, 10);
+    EXPECT_LE(manager.shows, 16);
     EXPECT_EQ(output.outputLines().size(), lines) << "nothing rebuilt";
     EXPECT_TRUE(window(0).covers());
+    // After the first try that did not take, the other way: without the window manager. Never
+    // the first window, which takes the keyboard.
+    EXPECT_TRUE(stuck.bypassesWindowManager());
+    EXPECT_FALSE(window(0).bypassesWindowManager());
 }
 
 TEST_F(OverlayWindowsTest, ScreensThatKeepChangingRebuildTheOverlayAtMostOnceASecond) {
