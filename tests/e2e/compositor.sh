@@ -5,6 +5,8 @@
 #   wl_private_tmp            a private /tmp; the host's stays reachable through wl_host_path
 #   wl_start sway|mutter|kwin starts that compositor and sets WL_OUTPUTS ("X Y W H" each),
 #                             WL_RUN (the environment for clients: WL_RUN[@] COMMAND...)
+#   wl_start gnome            the whole GNOME Shell, with the AppIndicator extension for a tray
+#                             and its notification service, on a session bus of its own
 #   wl_stop                   stops it (the namespace ends with the script anyway)
 # Fails with a message naming what is missing when a compositor cannot be brought up.
 #
@@ -151,4 +153,75 @@ wl_start_kwin() {
     vd_wait_for 10 sh -c "${WL_RUN[*]} xrandr --listactivemonitors | grep -q '800/.*x1280/'" ||
         return 1
     WL_OUTPUTS=("0 0 1280 800" "1280 0 800 1280")
+}
+
+wl_gnome_has_owner() {  # NAME: someone owns NAME on the session bus
+    gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+        --method org.freedesktop.DBus.NameHasOwner "$1" 2>/dev/null | grep true >/dev/null
+}
+
+wl_gnome_overview() {  # true|false: whether the overview is open
+    gdbus call --session --dest org.gnome.Shell --object-path /org/gnome/Shell \
+        --method org.freedesktop.DBus.Properties.Get org.gnome.Shell OverviewActive 2>/dev/null |
+        grep "<$1>" >/dev/null
+}
+
+wl_start_gnome() {
+    wl_require gnome gnome-shell gsettings gdbus Xwayland dbus-daemon xdotool
+    local extension=ubuntu-appindicators@ubuntu.com
+    if [ ! -d "/usr/share/gnome-shell/extensions/$extension" ]; then
+        echo "FAIL: gnome: the AppIndicator extension is not installed (package" \
+            "gnome-shell-extension-appindicator; scripts/install-deps.sh)" >&2
+        exit 1
+    fi
+    # The shell asks logind for its session and ends when it sees systemd but gets no answer; it
+    # needs a system bus, too. A /run of the namespace's own hides the host's. The bus starts no
+    # services: the system's own (accounts, polkit, PackageKit) would act on the host's files.
+    mount -t tmpfs -o mode=755 tmpfs /run && mkdir /run/dbus || return 1
+    cat >/tmp/system-bus.conf <<'CONF'
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>system</type>
+  <listen>unix:path=/run/dbus/system_bus_socket</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow user="*"/>
+    <allow own="*"/>
+    <allow send_destination="*"/>
+    <allow receive_sender="*"/>
+  </policy>
+</busconfig>
+CONF
+    dbus-daemon --config-file=/tmp/system-bus.conf --fork || return 1
+    # Settings live in the user's dconf database: a home of its own keeps the host's out.
+    export HOME=/tmp/wl-home XDG_CONFIG_HOME=/tmp/wl-home/.config
+    export XDG_DATA_HOME=/tmp/wl-home/.local/share XDG_CACHE_HOME=/tmp/wl-home/.cache
+    mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
+    local bus
+    bus="$(dbus-daemon --session --fork --print-address=1)" || return 1
+    export DBUS_SESSION_BUS_ADDRESS="$bus"
+    gsettings set org.gnome.shell enabled-extensions "['$extension']" &&
+        gsettings set org.gnome.desktop.interface enable-hot-corners false || return 1
+    XDG_CURRENT_DESKTOP=GNOME XDG_SESSION_TYPE=wayland gnome-shell --headless --wayland \
+        --wayland-display=wayland-1 --virtual-monitor 1280x800 --virtual-monitor 800x600 \
+        >/tmp/compositor.log 2>&1 &
+    WL_PIDS+=("$!")
+    # A loaded machine takes its time: the shell loads all its JavaScript before it answers.
+    vd_wait_for 60 test -S /tmp/.X11-unix/X0 || return 1
+    vd_wait_for 30 sh -c "ls $XDG_RUNTIME_DIR/.mutter-Xwaylandauth.*" || return 1
+    export DISPLAY=:0 XAUTHORITY="$(ls "$XDG_RUNTIME_DIR"/.mutter-Xwaylandauth.*)"
+    WL_RUN=(env WAYLAND_DISPLAY=wayland-1 DISPLAY=:0 XDG_SESSION_TYPE=wayland
+        XDG_CURRENT_DESKTOP=GNOME XAUTHORITY="$XAUTHORITY")
+    # Up once the extension hosts the tray and the shell's service takes notices.
+    vd_wait_for 60 wl_gnome_has_owner org.kde.StatusNotifierWatcher || return 1
+    vd_wait_for 60 wl_gnome_has_owner org.freedesktop.Notifications || return 1
+    # The shell opens the overview after login; tests begin on the desktop, as once the user has
+    # closed it. Closed before it has opened, it would open afterwards: first it is waited for.
+    vd_wait_for 30 wl_gnome_overview true
+    gdbus call --session --dest org.gnome.Shell --object-path /org/gnome/Shell \
+        --method org.freedesktop.DBus.Properties.Set org.gnome.Shell OverviewActive '<false>' \
+        >/dev/null || return 1
+    vd_wait_for 30 wl_gnome_overview false || return 1
+    WL_OUTPUTS=("0 0 1280 800" "1280 0 800 600")
 }
