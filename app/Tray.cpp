@@ -84,7 +84,7 @@ QAction* Tray::action(const QString& name) const {
     return menu_->findChild<QAction*>(name, Qt::FindDirectChildrenOnly);
 }
 
-void Tray::update(bool enabled, bool overlayUp, const SleepConfig& config,
+void Tray::update(bool enabled, bool overlayUp, const std::optional<BedtimeWindow>& tonight,
                   const QString& tooltip) {
     const auto set = [this, overlayUp](const char* name, const std::string& text) {
         QAction* item = action(QString::fromUtf8(name));
@@ -95,7 +95,7 @@ void Tray::update(bool enabled, bool overlayUp, const SleepConfig& config,
             item->setEnabled(!overlayUp);
         }
     };
-    set("toggle", menuTitle(enabled, overlayUp, config));
+    set("toggle", menuTitle(enabled, overlayUp, tonight));
     set("preview", previewTitle(overlayUp));
     // A tray may pass every change on to the panel.
     if (icon_->toolTip() != tooltip) {
@@ -103,11 +103,12 @@ void Tray::update(bool enabled, bool overlayUp, const SleepConfig& config,
     }
 }
 
-std::string Tray::menuTitle(bool enabled, bool overlayUp, const SleepConfig& config) {
+std::string Tray::menuTitle(bool enabled, bool overlayUp,
+                            const std::optional<BedtimeWindow>& tonight) {
     if (!enabled) {
         return "Paused (click to enable)";
     }
-    return "Enabled \u00B7 " + config.windowText() +
+    return "Enabled \u00B7 " + (tonight ? tonight->text() : "no bedtime tonight") +
            (overlayUp ? " (enter the code to pause)" : " (click to pause)");
 }
 
