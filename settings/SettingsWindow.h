@@ -51,7 +51,7 @@ public:
     void refresh();
 
 private:
-    // One weekday's row of the grid: its name, its own start and end, and whether it is off.
+    // The fields of one weekday's row of the grid: its own start and end, and whether it is off.
     struct DayRow {
         QLineEdit* start = nullptr;
         QLineEdit* end = nullptr;
