@@ -77,7 +77,7 @@ void AppDelegate::tick() {
         qCInfo(lcConfig).noquote()
             << QStringLiteral("read %1: bedtime %2, grace %3 min, %4")
                    .arg(QString::fromStdString(path.string()),
-                        QString::fromStdString(loaded.windowText()))
+                        QString::fromStdString(loaded.scheduleText()))
                    .arg(loaded.graceMinutes)
                    .arg(loaded.passcodeSHA256.empty() ? "no code" : "a code set");
         if (!overlay_.windows().empty()) {
@@ -116,7 +116,7 @@ void AppDelegate::tick() {
 
 void AppDelegate::updateTray(const NoticeState& state, bool blocking) {
     if (tray_) {
-        tray_->update(enabled_, !overlay_.windows().empty(), config_,
+        tray_->update(enabled_, !overlay_.windows().empty(), config_.tonight(state.now),
                       QString::fromStdString(NoticeSchedule::tooltip(state, blocking)));
     }
 }

@@ -34,22 +34,6 @@ std::int64_t wholeSeconds(Moment moment) {
 
 } // namespace
 
-Moment NoticeSchedule::nextStart(const SleepConfig& config, Moment now) {
-    const auto local = LocalTime::at(now);
-    if (!local) {
-        return now;
-    }
-    // Local offsets are whole minutes, so the local minute begins where the clock's does.
-    const Moment minuteBegan = std::chrono::floor<std::chrono::minutes>(now);
-    constexpr std::chrono::minutes day = std::chrono::days(1);
-    const std::chrono::minutes ahead = (config.startMinute() - local->minuteOfDay() + day) % day;
-    Moment next = minuteBegan + ahead;
-    if (next <= now) {
-        next += day;
-    }
-    return next;
-}
-
 std::optional<Notice> NoticeSchedule::at(const NoticeState& state) {
     if (!state.enabled) {
         return std::nullopt;
@@ -68,14 +52,19 @@ std::optional<Notice> NoticeSchedule::at(const NoticeState& state) {
         }
     }
 
-    const Moment start = nextStart(config, now);
-    // Not when the window is empty, nor when a grace period still covers its start.
-    if (start < state.graceUntil || !config.contains(start)) {
+    const auto next = config.nextStart(now);
+    if (!next) {
+        return std::nullopt;
+    }
+    const Moment start = next->at;
+    // Not when the window is empty, nor when a grace period still covers its start, nor when the
+    // evening before still holds then: the overlay would not come, it would stay.
+    if (start < state.graceUntil || !config.contains(start) || config.contains(start - minute)) {
         return std::nullopt;
     }
     const Seconds left = start - now;
     const std::string body = "At " + clockText(start) + " the screens will be covered until " +
-                             config.end + ". " + wayPast(config);
+                             next->window.end + ". " + wayPast(config);
     if (left <= minute) {
         return Notice{Notice::Kind::BedtimeInOneMinute, wholeSeconds(start), "Bedtime in 1 minute",
                       body};
@@ -101,7 +90,8 @@ std::string NoticeSchedule::tooltip(const NoticeState& state, bool blocking) {
     if (state.now < state.graceUntil) {
         return "Grace until " + clockText(state.graceUntil);
     }
-    return "Bedtime " + state.config.windowText();
+    const auto tonight = state.config.tonight(state.now);
+    return tonight ? "Bedtime " + tonight->text() : "No bedtime tonight";
 }
 
 } // namespace vesperlock

@@ -45,16 +45,14 @@ struct NoticeState {
 // a notice it has not posted yet for that occurrence.
 class NoticeSchedule {
 public:
-    // "Bedtime in N minutes" from 10 minutes to 1 minute before the bedtime window starts, N the
-    // minutes left rounded up, "Bedtime in 1 minute" in the last minute, "Grace ends in 1 minute"
-    // in the last minute of a grace period longer than one minute; each only when the overlay
-    // will really come then.
+    // "Bedtime in N minutes" from 10 minutes to 1 minute before the next bedtime window starts
+    // (an evening off has none), N the minutes left rounded up, "Bedtime in 1 minute" in the last
+    // minute, "Grace ends in 1 minute" in the last minute of a grace period longer than one
+    // minute; each only when the overlay will really come then.
     static std::optional<Notice> at(const NoticeState& state);
     // The tray's one-line state: "Paused", "Bedtime now", "Preview" (outside the bedtime window),
-    // "Grace until 23:47" or "Bedtime 23:30–08:00".
+    // "Grace until 23:47", or the window in force: "Bedtime 23:30–08:00" or "No bedtime tonight".
     static std::string tooltip(const NoticeState& state, bool blocking);
-    // The next moment, after `now`, at which the bedtime window starts.
-    static Moment nextStart(const SleepConfig& config, Moment now);
 };
 
 } // namespace vesperlock

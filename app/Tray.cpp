@@ -84,7 +84,8 @@ QAction* Tray::action(const QString& name) const {
     return menu_->findChild<QAction*>(name, Qt::FindDirectChildrenOnly);
 }
 
-void Tray::update(bool enabled, bool overlayUp, const SleepConfig& config, const QString& tooltip) {
+void Tray::update(bool enabled, bool overlayUp, const std::optional<BedtimeWindow>& tonight,
+                  const QString& tooltip) {
     const auto set = [this, overlayUp](const char* name, const std::string& text) {
         QAction* item = action(QString::fromUtf8(name));
         if (const QString title = menuText(text); item->text() != title) {
@@ -94,7 +95,7 @@ void Tray::update(bool enabled, bool overlayUp, const SleepConfig& config, const
             item->setEnabled(!overlayUp);
         }
     };
-    set("toggle", menuTitle(enabled, overlayUp, config));
+    set("toggle", menuTitle(enabled, overlayUp, tonight));
     set("preview", previewTitle(overlayUp));
     // The settings window would open beneath the overlay: it waits, and says so.
     set("settings", overlayUp ? "Settings\u2026 (not while the overlay is up)" : "Settings\u2026");
@@ -104,11 +105,12 @@ void Tray::update(bool enabled, bool overlayUp, const SleepConfig& config, const
     }
 }
 
-std::string Tray::menuTitle(bool enabled, bool overlayUp, const SleepConfig& config) {
+std::string Tray::menuTitle(bool enabled, bool overlayUp,
+                            const std::optional<BedtimeWindow>& tonight) {
     if (!enabled) {
         return "Paused (click to enable)";
     }
-    return "Enabled \u00B7 " + config.windowText() +
+    return "Enabled \u00B7 " + (tonight ? tonight->text() : "no bedtime tonight") +
            (overlayUp ? " (enter the code to pause)" : " (click to pause)");
 }
 

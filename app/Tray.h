@@ -1,11 +1,12 @@
 #pragma once
 
-#include "core/SleepConfig.h"
+#include "core/BedtimeWindow.h"
 
 #include <QIcon>
 #include <QObject>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 class QAction;
@@ -27,15 +28,17 @@ public:
     // Retitles the pause item and sets the tooltip; only what changed reaches the panel. While
     // the overlay is up, pause, preview and settings are disabled: a tray that a shell shows
     // above the overlay (an overview, a panel) must give no way around the code.
-    void update(bool enabled, bool overlayUp, const SleepConfig& config, const QString& tooltip);
+    void update(bool enabled, bool overlayUp, const std::optional<BedtimeWindow>& tonight,
+                const QString& tooltip);
 
     QSystemTrayIcon* icon() const { return icon_; }
     QMenu* menu() const { return menu_.get(); }
     // The menu's items, by object name: "toggle", "preview", "settings" and "quit".
     QAction* action(const QString& name) const;
 
-    // The pause item's title for a state and configuration.
-    static std::string menuTitle(bool enabled, bool overlayUp, const SleepConfig& config);
+    // The pause item's title for a state and the window in force (none on a free night).
+    static std::string menuTitle(bool enabled, bool overlayUp,
+                                 const std::optional<BedtimeWindow>& tonight);
     // The preview item's title.
     static std::string previewTitle(bool overlayUp);
     // Vesperlock's icon: the pixels rendered from its SVG at build time, or a drawn moon should

@@ -21,7 +21,8 @@ std::optional<LocalTime> LocalTime::at(Moment moment) {
     if (localtime_r(&seconds, &parts) == nullptr) {
         return std::nullopt;
     }
-    return LocalTime{parts.tm_hour, parts.tm_min};
+    return LocalTime{parts.tm_hour, parts.tm_min,
+                     std::chrono::weekday(static_cast<unsigned>(parts.tm_wday))};
 }
 
 std::string LocalTime::text() const {

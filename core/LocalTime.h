@@ -8,10 +8,12 @@
 
 namespace vesperlock {
 
-// The wall-clock hour and minute of a moment, as the desktop clock shows them.
+// The wall-clock hour and minute of a moment, as the desktop clock shows them, and the day of the
+// week of its local date.
 struct LocalTime {
     int hour = 0;
     int minute = 0;
+    std::chrono::weekday weekday{};
 
     // Uses the C library's local time, so TZ and the system zone apply at every call.
     // Absent for a moment that is no clock reading (not finite, or beyond the calendar's range).

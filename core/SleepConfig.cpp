@@ -6,7 +6,6 @@
 #include <openssl/evp.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <fcntl.h>
 #include <limits>
@@ -18,33 +17,6 @@ namespace vesperlock {
 namespace {
 
 using Json = nlohmann::json;
-
-constexpr std::chrono::minutes defaultStartMinute{23 * 60 + 30};
-constexpr std::chrono::minutes defaultEndMinute{8 * 60};
-
-bool isAsciiDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-// An optional single sign, then one or more ASCII digits, within the signed 64-bit range.
-std::optional<std::int64_t> integer(std::string_view piece) {
-    std::string_view digits = piece;
-    if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
-        digits.remove_prefix(1);
-    }
-    if (digits.empty() || !std::all_of(digits.begin(), digits.end(), isAsciiDigit)) {
-        return std::nullopt;
-    }
-    // from_chars takes a leading minus but not a plus.
-    const char* first = piece.front() == '-' ? piece.data() : digits.data();
-    const char* last = piece.data() + piece.size();
-    std::int64_t value = 0;
-    const auto [stop, error] = std::from_chars(first, last, value);
-    if (error != std::errc{} || stop != last) {
-        return std::nullopt;
-    }
-    return value;
-}
 
 std::string lowercased(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](char c) {
@@ -122,72 +94,134 @@ std::optional<std::string> readRegularFile(const std::filesystem::path& path) {
     return bytes;
 }
 
-// Nothing below a top-level member is ever looked at, so it is checked for syntax but not kept:
-// deeply nested input then costs no memory.
-bool keepShallow(int depth, Json::parse_event_t event, Json&) {
-    const bool opensContainer =
-        event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start;
-    return !(opensContainer && depth >= 1);
+constexpr const char* daysKey = "days";
+
+// Nothing below a top-level member is ever looked at but the days' own objects, so the rest is
+// checked for syntax but not kept: deeply nested input then costs no memory. Made for one parse:
+// it remembers which top-level member is being read.
+Json::parser_callback_t keepShallow() {
+    return [member = std::string()](int depth, Json::parse_event_t event, Json& parsed) mutable {
+        if (event == Json::parse_event_t::key && depth == 1) {
+            member = parsed.get<std::string>();
+        }
+        const bool opensContainer =
+            event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start;
+        // The top-level object at depth 0; "days" at 1 and its days at 2.
+        const int kept = member == daysKey ? 3 : 1;
+        return !(opensContainer && depth >= kept);
+    };
+}
+
+// A day's own time: kept where it is a time, so that a malformed one follows every day's.
+void readDayTime(const Json& day, const char* key, std::optional<std::string>& time) {
+    if (const auto* text = stringMember(day, key); text && BedtimeWindow::minutes(*text)) {
+        time = *text;
+    }
+}
+
+bool timeParses(const std::optional<std::string>& time) {
+    return !time || BedtimeWindow::minutes(*time);
 }
 
 } // namespace
 
-std::optional<std::chrono::minutes> SleepConfig::minutes(std::string_view text) {
-    std::string_view pieces[2];
-    std::size_t count = 0;
-    std::size_t begin = 0;
-    while (begin <= text.size()) {
-        const std::size_t colon = std::min(text.find(':', begin), text.size());
-        if (colon > begin) {
-            if (count == 2) {
-                return std::nullopt;
-            }
-            pieces[count++] = text.substr(begin, colon - begin);
-        }
-        begin = colon + 1;
-    }
-    if (count != 2) {
-        return std::nullopt;
-    }
-    const auto hour = integer(pieces[0]);
-    if (!hour) {
-        return std::nullopt;
-    }
-    const auto minute = integer(pieces[1]);
-    if (!minute || *hour < 0 || *hour > 23 || *minute < 0 || *minute > 59) {
-        return std::nullopt;
-    }
-    return std::chrono::minutes(*hour * 60 + *minute);
+std::string_view SleepConfig::dayKey(std::chrono::weekday weekday) {
+    static constexpr std::string_view keys[] = {"sun", "mon", "tue", "wed", "thu", "fri", "sat"};
+    return keys[weekday.c_encoding()];
 }
 
-std::chrono::minutes SleepConfig::startMinute() const {
-    return minutes(start).value_or(defaultStartMinute);
+std::string_view SleepConfig::dayName(std::chrono::weekday weekday) {
+    static constexpr std::string_view names[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                                 "Thursday", "Friday", "Saturday"};
+    return names[weekday.c_encoding()];
 }
 
-std::chrono::minutes SleepConfig::endMinute() const {
-    return minutes(end).value_or(defaultEndMinute);
-}
-
-bool SleepConfig::contains(std::chrono::minutes minuteOfDay) const {
-    const std::chrono::minutes first = startMinute();
-    const std::chrono::minutes last = endMinute();
-    if (last >= first) {
-        return first <= minuteOfDay && minuteOfDay < last;
+std::optional<BedtimeWindow> SleepConfig::evening(std::chrono::weekday weekday) const {
+    const DaySchedule& own = day(weekday);
+    if (own.off) {
+        return std::nullopt;
     }
-    return minuteOfDay >= first || minuteOfDay < last;
+    BedtimeWindow window = everyday();
+    if (own.start && BedtimeWindow::minutes(*own.start)) {
+        window.start = *own.start;
+    }
+    if (own.end && BedtimeWindow::minutes(*own.end)) {
+        window.end = *own.end;
+    }
+    return window;
 }
 
 bool SleepConfig::contains(Moment moment) const {
     const auto local = LocalTime::at(moment);
-    return local && contains(local->minuteOfDay());
+    if (!local) {
+        return false;
+    }
+    const std::chrono::minutes minute = local->minuteOfDay();
+    const auto yesterday = evening(local->weekday - std::chrono::days{1});
+    const auto today = evening(local->weekday);
+    return (yesterday && yesterday->holdsNextDay(minute)) ||
+           (today && today->holdsOnStartDay(minute));
 }
 
-std::string SleepConfig::windowText() const {
-    return start + "\u2013" + end;
+std::optional<SleepConfig::Start> SleepConfig::nextStart(Moment now) const {
+    const auto local = LocalTime::at(now);
+    if (!local) {
+        return std::nullopt;
+    }
+    // Local offsets are whole minutes, so the local minute begins where the clock's does.
+    const Moment minuteBegan = std::chrono::floor<std::chrono::minutes>(now);
+    // Today's evening again a week on, when its start has passed and every other one is off.
+    for (int ahead = 0; ahead <= 7; ++ahead) {
+        const std::chrono::days offset{ahead};
+        const auto window = evening(local->weekday + offset);
+        if (!window) {
+            continue;
+        }
+        const Moment at = minuteBegan + offset + (window->startMinute() - local->minuteOfDay());
+        if (at > now) {
+            return Start{at, *window};
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<BedtimeWindow> SleepConfig::tonight(Moment now) const {
+    const auto local = LocalTime::at(now);
+    if (!local) {
+        return std::nullopt;
+    }
+    const std::chrono::minutes minute = local->minuteOfDay();
+    if (auto today = evening(local->weekday); today && today->holdsOnStartDay(minute)) {
+        return today;
+    }
+    if (auto yesterday = evening(local->weekday - std::chrono::days{1});
+        yesterday && yesterday->holdsNextDay(minute)) {
+        return yesterday;
+    }
+    if (auto next = nextStart(now); next && next->at - now <= std::chrono::days{1}) {
+        return next->window;
+    }
+    return std::nullopt;
+}
+
+std::string SleepConfig::scheduleText() const {
+    std::string text = everyday().text();
+    for (unsigned fromMonday = 1; fromMonday <= 7; ++fromMonday) {
+        const std::chrono::weekday weekday{fromMonday % 7};
+        if (!day(weekday).differs()) {
+            continue;
+        }
+        const auto window = evening(weekday);
+        text += "; " + std::string(dayName(weekday)) + " " + (window ? window->text() : "off");
+    }
+    return text;
 }
 
 bool SleepConfig::isValid() const {
-    return minutes(start) && minutes(end) && graceMinutes >= 1 && !message.empty();
+    return BedtimeWindow::minutes(start) && BedtimeWindow::minutes(end) && graceMinutes >= 1 &&
+           !message.empty() && std::all_of(days.begin(), days.end(), [](const DaySchedule& day) {
+               return timeParses(day.start) && timeParses(day.end);
+           });
 }
 
 std::string SleepConfig::hash(std::string_view code) {
@@ -216,10 +250,10 @@ std::optional<SleepConfig> SleepConfig::decode(const nlohmann::json& value) {
         return std::nullopt;
     }
     SleepConfig config;
-    if (const auto* text = stringMember(value, "start"); text && minutes(*text)) {
+    if (const auto* text = stringMember(value, "start"); text && BedtimeWindow::minutes(*text)) {
         config.start = *text;
     }
-    if (const auto* text = stringMember(value, "end"); text && minutes(*text)) {
+    if (const auto* text = stringMember(value, "end"); text && BedtimeWindow::minutes(*text)) {
         config.end = *text;
     }
     if (const auto found = value.find("graceMinutes"); found != value.end()) {
@@ -233,15 +267,52 @@ std::optional<SleepConfig> SleepConfig::decode(const nlohmann::json& value) {
     if (const auto* text = stringMember(value, "passcodeSHA256")) {
         config.passcodeSHA256 = lowercased(*text);
     }
+    if (const auto found = value.find(daysKey); found != value.end() && found->is_object()) {
+        for (unsigned index = 0; index < config.days.size(); ++index) {
+            const auto day = found->find(dayKey(std::chrono::weekday{index}));
+            if (day == found->end() || !day->is_object()) {
+                continue;
+            }
+            DaySchedule& own = config.days[index];
+            readDayTime(*day, "start", own.start);
+            readDayTime(*day, "end", own.end);
+            if (const auto off = day->find("off"); off != day->end() && off->is_boolean()) {
+                own.off = off->get<bool>();
+            }
+        }
+    }
     return config;
 }
 
 nlohmann::json SleepConfig::encode() const {
-    return Json{{"start", start},
-                {"end", end},
-                {"graceMinutes", graceMinutes},
-                {"message", message},
-                {"passcodeSHA256", passcodeSHA256}};
+    Json json{{"start", start},
+              {"end", end},
+              {"graceMinutes", graceMinutes},
+              {"message", message},
+              {"passcodeSHA256", passcodeSHA256}};
+    // Only when some evening differs: a file without days stays as an older version wrote it.
+    Json differing = Json::object();
+    for (unsigned index = 0; index < days.size(); ++index) {
+        const DaySchedule& own = days[index];
+        if (!own.differs()) {
+            continue;
+        }
+        Json day = Json::object();
+        if (own.start) {
+            day["start"] = *own.start;
+        }
+        if (own.end) {
+            day["end"] = *own.end;
+        }
+        if (own.off) {
+            day["off"] = true;
+        }
+        differing[std::string(dayKey(std::chrono::weekday{index}))] = std::move(day);
+    }
+    if (!differing.empty()) {
+        json[daysKey] = std::move(differing);
+    }
+    return json;
 }
 
 SleepConfig SleepConfig::load(const std::filesystem::path& path) {
@@ -250,7 +321,7 @@ SleepConfig SleepConfig::load(const std::filesystem::path& path) {
         if (!bytes) {
             return {};
         }
-        const auto value = Json::parse(*bytes, keepShallow, /*allow_exceptions=*/false);
+        const auto value = Json::parse(*bytes, keepShallow(), /*allow_exceptions=*/false);
         return decode(value).value_or(SleepConfig{});
     } catch (const std::exception&) {
         // Only running out of memory gets here; the file is then as good as unreadable.

@@ -5,6 +5,17 @@
 
 namespace vesperlock {
 
+namespace {
+
+std::optional<std::string> ownTime(std::string text) {
+    if (text.empty()) {
+        return std::nullopt;
+    }
+    return text;
+}
+
+} // namespace
+
 SettingsView::SettingsView(std::function<std::filesystem::path()> configLocation,
                            platform::LoginItem& loginItem, FileChooser chooseFile)
     : configLocation_(std::move(configLocation)), loginItem_(loginItem),
@@ -13,6 +24,14 @@ SettingsView::SettingsView(std::function<std::filesystem::path()> configLocation
 
 bool SettingsView::canSave() const {
     return config_.isValid();
+}
+
+void SettingsView::setDayStart(std::chrono::weekday weekday, std::string text) {
+    config_.day(weekday).start = ownTime(std::move(text));
+}
+
+void SettingsView::setDayEnd(std::chrono::weekday weekday, std::string text) {
+    config_.day(weekday).end = ownTime(std::move(text));
 }
 
 void SettingsView::setGrace(std::int64_t minutes) {
@@ -35,7 +54,7 @@ void SettingsView::save() {
     }
     config_ = std::move(written);
     passcode_.clear();
-    notice_ = "Saved";
+    notice_ = "Saved: bedtime " + config_.scheduleText();
 }
 
 void SettingsView::importConfig() {

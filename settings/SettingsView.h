@@ -3,6 +3,7 @@
 #include "core/SleepConfig.h"
 #include "platform/LoginItem.h"
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -37,12 +38,16 @@ public:
     void setEnd(std::string text) { config_.end = std::move(text); }
     void setMessage(std::string text) { config_.message = std::move(text); }
     void setPasscode(std::string text) { passcode_ = std::move(text); }
+    // A weekday evening's own times; an empty text follows every day's.
+    void setDayStart(std::chrono::weekday weekday, std::string text);
+    void setDayEnd(std::chrono::weekday weekday, std::string text);
+    void setDayOff(std::chrono::weekday weekday, bool off) { config_.day(weekday).off = off; }
     // The grace length the user picked, kept within graceMinimum...graceMaximum. A loaded value
     // above graceMaximum stays until the user changes it.
     void setGrace(std::int64_t minutes);
 
-    // Writes the configuration (with the digest of a typed code) to configLocation(); does
-    // nothing while the configuration is invalid.
+    // Writes the configuration (with the digest of a typed code) to configLocation() and says
+    // in the notice what was saved; does nothing while the configuration is invalid.
     void save();
     // Replaces the configuration with a file the user chooses; writes nothing.
     void importConfig();

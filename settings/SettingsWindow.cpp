@@ -12,6 +12,7 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalBlocker>
@@ -25,7 +26,7 @@ namespace vesperlock {
 
 namespace {
 
-enum class TextStyle { Headline, Caption, CaptionSecondary };
+enum class TextStyle { Headline, Section, Caption, CaptionSecondary };
 
 QLabel* makeText(const QString& text, TextStyle style) {
     auto* label = new QLabel(text);
@@ -37,6 +38,9 @@ QLabel* makeText(const QString& text, TextStyle style) {
     case TextStyle::Headline:
         font.setBold(true);
         font.setPointSizeF(font.pointSizeF() * 1.1);
+        break;
+    case TextStyle::Section:
+        font.setBold(true);
         break;
     case TextStyle::Caption:
         font.setPointSizeF(font.pointSizeF() * 0.85);
@@ -60,6 +64,13 @@ void setTextIfChanged(QLineEdit* edit, const std::string& text) {
     const QString value = QString::fromStdString(text);
     if (edit->text() != value) {
         edit->setText(value);
+    }
+}
+
+void setPlaceholderIfChanged(QLineEdit* edit, const std::string& text) {
+    const QString value = QString::fromStdString(text);
+    if (edit->placeholderText() != value) {
+        edit->setPlaceholderText(value);
     }
 }
 
@@ -90,6 +101,7 @@ SettingsWindow::SettingsWindow(SettingsView& view, QWidget* parent)
                       [](SettingsView& view, std::string text) { view.setStart(std::move(text)); });
     end_ = addField(*form, QStringLiteral("Wake time (HH:mm)"), QStringLiteral("endEdit"),
                     [](SettingsView& view, std::string text) { view.setEnd(std::move(text)); });
+    addDays(*form);
 
     grace_ = new QSpinBox;
     grace_->setObjectName(QStringLiteral("graceSpin"));
@@ -159,7 +171,7 @@ SettingsWindow::SettingsWindow(SettingsView& view, QWidget* parent)
     }
 }
 
-QLineEdit* SettingsWindow::addField(QFormLayout& form, const QString& label, const QString& name,
+QLineEdit* SettingsWindow::makeEdit(const QString& name,
                                     std::function<void(SettingsView&, std::string)> set) {
     auto* edit = new QLineEdit;
     edit->setObjectName(name);
@@ -167,15 +179,92 @@ QLineEdit* SettingsWindow::addField(QFormLayout& form, const QString& label, con
         set(view_, text.toStdString());
         refresh();
     });
+    return edit;
+}
+
+QLineEdit* SettingsWindow::addField(QFormLayout& form, const QString& label, const QString& name,
+                                    std::function<void(SettingsView&, std::string)> set) {
+    QLineEdit* edit = makeEdit(name, std::move(set));
     // The label becomes the field's buddy, which gives the field its accessible name.
     form.addRow(label, edit);
     return edit;
+}
+
+void SettingsWindow::addDays(QFormLayout& form) {
+    auto* heading = makeText(QStringLiteral("Different times on some days"), TextStyle::Section);
+    heading->setObjectName(QStringLiteral("daysLabel"));
+    form.addRow(heading);
+    auto* rule = makeText(QStringLiteral("Empty fields follow every day. A bedtime after midnight "
+                                         "goes on the next day's row: 00:30 on Friday night is "
+                                         "Saturday's start."),
+                          TextStyle::CaptionSecondary);
+    rule->setObjectName(QStringLiteral("daysRuleLabel"));
+    form.addRow(rule);
+
+    // In the form before its widgets, so that they join the tab order row by row as added.
+    auto* grid = new QGridLayout;
+    form.addRow(grid);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(2, 1);
+    grid->addWidget(makeText(QStringLiteral("Bedtime"), TextStyle::Caption), 0, 1);
+    grid->addWidget(makeText(QStringLiteral("Wake time"), TextStyle::Caption), 0, 2);
+
+    // Qt counts Monday as 1 and Sunday as 7, as std::chrono::weekday takes them.
+    const std::chrono::weekday first{static_cast<unsigned>(QLocale().firstDayOfWeek())};
+    for (int row = 0; row < 7; ++row) {
+        const std::chrono::weekday weekday = first + std::chrono::days{row};
+        const QString key = QString::fromLatin1(SleepConfig::dayKey(weekday).data(), 3);
+        const QString name = QString::fromUtf8(SleepConfig::dayName(weekday).data(),
+                                               SleepConfig::dayName(weekday).size());
+        DayRow& day = days_[weekday.c_encoding()];
+
+        auto* label = new QLabel(name);
+        label->setObjectName(QStringLiteral("dayLabel_") + key);
+        day.start = makeEdit(QStringLiteral("dayStart_") + key,
+                             [weekday](SettingsView& view, std::string text) {
+                                 view.setDayStart(weekday, std::move(text));
+                             });
+        day.start->setAccessibleName(name + QStringLiteral(" bedtime"));
+        day.end = makeEdit(QStringLiteral("dayEnd_") + key,
+                           [weekday](SettingsView& view, std::string text) {
+                               view.setDayEnd(weekday, std::move(text));
+                           });
+        day.end->setAccessibleName(name + QStringLiteral(" wake time"));
+        day.off = new QCheckBox(QStringLiteral("Off"));
+        day.off->setObjectName(QStringLiteral("dayOff_") + key);
+        day.off->setAccessibleName(name + QStringLiteral(" off"));
+        connect(day.off, &QCheckBox::clicked, this, [this, weekday](bool off) {
+            view_.setDayOff(weekday, off);
+            refresh();
+        });
+
+        const int line = row + 1;
+        grid->addWidget(label, line, 0);
+        grid->addWidget(day.start, line, 1);
+        grid->addWidget(day.end, line, 2);
+        grid->addWidget(day.off, line, 3);
+    }
 }
 
 void SettingsWindow::refresh() {
     const SleepConfig& config = view_.config();
     setTextIfChanged(start_, config.start);
     setTextIfChanged(end_, config.end);
+    for (unsigned index = 0; index < days_.size(); ++index) {
+        const DaySchedule& own = config.days[index];
+        const DayRow& day = days_[index];
+        // An empty field shows the everyday time it follows.
+        setTextIfChanged(day.start, own.start.value_or(std::string()));
+        setPlaceholderIfChanged(day.start, config.start);
+        setTextIfChanged(day.end, own.end.value_or(std::string()));
+        setPlaceholderIfChanged(day.end, config.end);
+        // An evening off keeps its times for when it is on again.
+        day.start->setEnabled(!own.off);
+        day.end->setEnabled(!own.off);
+        const QSignalBlocker blocker(day.off);
+        day.off->setChecked(own.off);
+    }
     setTextIfChanged(message_, config.message);
     setTextIfChanged(passcode_, view_.passcode());
     {

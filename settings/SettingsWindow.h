@@ -4,12 +4,15 @@
 
 #include <QWidget>
 
+#include <array>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
 
 class QCheckBox;
 class QFormLayout;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -18,7 +21,8 @@ class QSpinBox;
 namespace vesperlock {
 
 // The settings form in a window sized by its layout, at least 440 by 440: a form layout of
-// labelled fields at the top, spare room below. Every change the user makes goes to the
+// labelled fields at the top (the everyday times, then a grid of the weekdays' own times in the
+// locale's order), spare room below. Every change the user makes goes to the
 // SettingsView, and the widgets then follow the view's state (text only where it differs, so the
 // cursor stays where it is). Closing the window only hides it.
 class SettingsWindow : public QWidget {
@@ -47,12 +51,23 @@ public:
     void refresh();
 
 private:
+    // The fields of one weekday's row of the grid: its own start and end, and whether it is off.
+    struct DayRow {
+        QLineEdit* start = nullptr;
+        QLineEdit* end = nullptr;
+        QCheckBox* off = nullptr;
+    };
+
     QLineEdit* addField(QFormLayout& form, const QString& label, const QString& name,
                         std::function<void(SettingsView&, std::string)> set);
+    QLineEdit* makeEdit(const QString& name, std::function<void(SettingsView&, std::string)> set);
+    void addDays(QFormLayout& form);
 
     SettingsView& view_;
     QLineEdit* start_ = nullptr;
     QLineEdit* end_ = nullptr;
+    // Indexed as SleepConfig::days, Sunday first.
+    std::array<DayRow, 7> days_{};
     QSpinBox* grace_ = nullptr;
     QLineEdit* message_ = nullptr;
     QLineEdit* passcode_ = nullptr;

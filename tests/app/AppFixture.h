@@ -35,12 +35,16 @@ using namespace std::chrono_literals;
 // in a fresh temporary folder, local time pinned to UTC and its output captured.
 class AppFixture : public ::testing::Test {
 protected:
-    // 2024-01-15 00:00:00 UTC.
+    // 2024-01-15 00:00:00 UTC, a Monday.
     static constexpr Moment midnight{Seconds(1705276800.0)};
     static constexpr std::string_view code = "sleep-well";
 
     static Moment at(int hour, int minute) {
         return midnight + std::chrono::hours(hour) + std::chrono::minutes(minute);
+    }
+    // A moment of the week that starts then: day 0 is Monday the 15th, 6 the Sunday.
+    static Moment on(int day, int hour, int minute) {
+        return at(hour, minute) + std::chrono::days(day);
     }
 
     AppFixture() {

@@ -74,7 +74,7 @@ TEST_F(MenuTest, ASaveFromTheSettingsTakesEffectWithinASecond) {
     QTest::keyClicks(window->messageEdit(), "Saved from the form");
     QTest::keyClicks(window->passcodeEdit(), QString::fromUtf8(code.data()));
     QTest::mouseClick(window->saveButton(), Qt::LeftButton);
-    ASSERT_EQ(window->noticeLabel()->text(), "Saved");
+    ASSERT_EQ(window->noticeLabel()->text(), "Saved: bedtime 23:10\u201308:00");
     EXPECT_FALSE(overlayShown());
 
     clock.advance(1s);

@@ -102,6 +102,71 @@ TEST_F(NoticeTest, EachNoticeComesOnceAndOnlyWhenTheOverlayWill) {
     }
 }
 
+TEST_F(NoticeTest, NoticesComeOnlyBeforeAnEveningsOwnBedtime) {
+    using std::chrono::Monday;
+    using std::chrono::Tuesday;
+    struct Case {
+        const char* what;
+        std::function<void(SleepConfig&)> days;
+        Moment launch;
+        Moment runTo;
+        Posted posted;
+        const char* until; // the wake time the notices name
+        bool overlay;      // at runTo
+    };
+    const Posted atHalfPastMidnight = {"Bedtime in 10 minutes @ 00:30",
+                                       "Bedtime in 1 minute @ 00:30"};
+    const Case cases[] = {
+        {"an evening off",
+         [](SleepConfig& c) { c.day(Monday).off = true; },
+         on(0, 23, 15),
+         on(1, 0, 30),
+         {},
+         "",
+         false},
+        {"an evening's own bedtime",
+         [](SleepConfig& c) { c.day(Monday).start = "22:00"; },
+         on(0, 21, 45),
+         on(0, 22, 1),
+         {"Bedtime in 10 minutes @ 22:00", "Bedtime in 1 minute @ 22:00"},
+         "08:00",
+         true},
+        {"a bedtime after midnight on the next day's row",
+         [](SleepConfig& c) {
+             c.day(Monday).off = true;
+             c.day(Tuesday) = {"00:30", "07:00"};
+         },
+         on(0, 23, 15), on(1, 0, 31), atHalfPastMidnight, "07:00", true},
+        // The overlay is up from 23:30 and stays: nothing comes at 00:30.
+        {"a start the evening before already covers",
+         [](SleepConfig& c) {
+             c.day(Tuesday) = {"00:30", "07:00"};
+         },
+         on(0, 23, 45),
+         on(1, 0, 31),
+         {},
+         "",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SleepConfig config = withCode();
+        c.days(config);
+        writeConfig(config);
+        clock.setNow(c.launch);
+        launch();
+        clock.advanceTo(c.runTo);
+        EXPECT_EQ(posted(), c.posted);
+        for (const Notice& notice : delegate->notices()) {
+            EXPECT_NE(notice.body.find(std::string("covered until ") + c.until + "."),
+                      std::string::npos)
+                << notice.body;
+        }
+        EXPECT_EQ(overlayShown(), c.overlay);
+        delegate.reset();
+    }
+}
+
 TEST_F(NoticeTest, TheEarlyNoticeSaysTheMinutesLeftRoundedUpAndComesOnce) {
     struct Case {
         Seconds left;  // before the 23:30 start at launch
@@ -214,6 +279,39 @@ TEST_F(NoticeTest, TheTrayTooltipSaysTheStateInOneLine) {
     EXPECT_EQ(tooltip(), "Grace until 23:49");
     ASSERT_TRUE(choose("toggle"));
     EXPECT_EQ(tooltip(), "Paused");
+}
+
+TEST_F(NoticeTest, TheTrayTellsTheWindowInForceThroughTheWeek) {
+    // Later into Friday and into Saturday, Sunday evening off.
+    SleepConfig config = withCode();
+    config.day(std::chrono::Friday) = {"00:30", "09:00"};
+    config.day(std::chrono::Saturday) = {"00:30", "10:00"};
+    config.day(std::chrono::Sunday).off = true;
+    writeConfig(config);
+    launch();
+    struct Step {
+        Moment at;
+        const char* tooltip;
+        const char* title;
+    };
+    const Step steps[] = {
+        {on(0, 12, 0), "Bedtime 23:30\u201308:00",
+         "Enabled \u00B7 23:30\u201308:00 (click to pause)"},
+        {on(4, 8, 30), "Bedtime now", "Enabled \u00B7 00:30\u201309:00 (enter the code to pause)"},
+        {on(4, 12, 0), "Bedtime 00:30\u201310:00",
+         "Enabled \u00B7 00:30\u201310:00 (click to pause)"},
+        {on(5, 12, 0), "No bedtime tonight", "Enabled \u00B7 no bedtime tonight (click to pause)"},
+        // Monday's window starts more than a day later.
+        {on(6, 22, 0), "No bedtime tonight", "Enabled \u00B7 no bedtime tonight (click to pause)"},
+        {on(7, 0, 30), "Bedtime 23:30\u201308:00",
+         "Enabled \u00B7 23:30\u201308:00 (click to pause)"},
+    };
+    for (const Step& step : steps) {
+        clock.setNow(step.at);
+        clock.advance(1s);
+        EXPECT_EQ(delegate->tray()->icon()->toolTip().toStdString(), step.tooltip) << step.title;
+        EXPECT_EQ(toggleTitle(), step.title);
+    }
 }
 
 TEST_F(NoticeTest, TheTrayTooltipSaysAPreviewButTheBedtimeWhereItHolds) {

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 
+#include <functional>
 #include <limits>
 
 namespace vesperlock::test {
@@ -117,6 +118,60 @@ TEST_F(TickTest, UnreadableFileCountsAsDefaultsInsideTheDefaultWindow) {
     enterCode(code);
     EXPECT_TRUE(overlayShown());
     EXPECT_EQ(output.count("UNLOCK"), 0u);
+}
+
+TEST_F(TickTest, TheOverlayFollowsEachEveningThroughTheWeek) {
+    using std::chrono::Friday;
+    using std::chrono::Saturday;
+    using std::chrono::Sunday;
+    struct Case {
+        const char* what;
+        std::function<void(SleepConfig&)> days;
+        std::vector<std::pair<Moment, bool>> shown; // in order
+    };
+    const Case cases[] = {
+        // Saturday's 23:30 window still holds on Sunday morning, whatever Sunday's evening is.
+        {"an evening off after a window across midnight",
+         [](SleepConfig& c) { c.day(Sunday).off = true; },
+         {{on(5, 23, 29), false},
+          {on(5, 23, 30), true},
+          {on(6, 7, 59), true},
+          {on(6, 8, 0), false},
+          {on(6, 23, 45), false},
+          {on(7, 0, 30), false},
+          {on(7, 23, 30), true}}},
+        // Friday night's bedtime after midnight, on Saturday's row; Saturday's evening then has
+        // no window of its own.
+        {"a bedtime after midnight on the next day's row",
+         [](SleepConfig& c) {
+             c.day(Friday).off = true;
+             c.day(Saturday) = {"00:30", "10:00"};
+         },
+         {{on(3, 23, 45), true},
+          {on(4, 7, 59), true},
+          {on(4, 8, 0), false},
+          {on(4, 23, 45), false},
+          {on(5, 0, 29), false},
+          {on(5, 0, 30), true},
+          {on(5, 9, 59), true},
+          {on(5, 10, 0), false},
+          {on(5, 23, 45), false},
+          {on(6, 23, 30), true}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SleepConfig config;
+        c.days(config);
+        writeConfig(config);
+        launch();
+        for (const auto& [moment, shown] : c.shown) {
+            clock.setNow(moment);
+            clock.advance(1s);
+            EXPECT_EQ(overlayShown(), shown) << LocalTime::at(moment)->text() << " on day "
+                                             << (moment - midnight) / std::chrono::days(1);
+        }
+        delegate.reset();
+    }
 }
 
 TEST_F(TickTest, OutsideTheOverlayPauseHoldsItBackAndResumeBringsItAtOnce) {

@@ -113,6 +113,50 @@ TEST_F(ConfigFileTest, EachKeyIsAcceptedOrFallsBackOnItsOwn) {
     }
 }
 
+TEST_F(ConfigFileTest, EachDayKeyIsAcceptedOrFallsBackOnItsOwn) {
+    using std::chrono::Friday;
+    using std::chrono::Monday;
+    using std::chrono::Saturday;
+    using std::chrono::Sunday;
+    const std::vector<LoadCase> cases = {
+        {R"({"days": {"sat": {"start": "00:30", "end": "10:00"}, "sun": {"off": true}}})",
+         [](SleepConfig& c) {
+             c.day(Saturday) = {"00:30", "10:00", false};
+             c.day(Sunday).off = true;
+         }},
+        {R"({"days": {"mon": {"start": "7:5"}, "fri": {"end": "+06:-0", "off": false}}})",
+         [](SleepConfig& c) {
+             c.day(Monday).start = "7:5";
+             c.day(Friday).end = "+06:-0";
+         }},
+        // each rejected key of a day follows every day's, the others stay
+        {R"({"days": {"sat": {"start": "24:00", "end": "10:00", "off": "true"}}})",
+         [](SleepConfig& c) { c.day(Saturday).end = "10:00"; }},
+        {R"({"days": {"sat": {"start": 30, "end": null, "off": 1}, "sun": {"off": [true]}}})",
+         nullptr},
+        {R"({"days": {"sat": {"start": "", "end": "10:00 "}, "sun": {"Off": true}}})", nullptr},
+        // a day that is no object is as every day; so is a "days" that is no object
+        {R"({"days": {"sat": "off", "sun": true, "mon": ["00:30"], "fri": null}})", nullptr},
+        {R"({"days": [{"sat": {"off": true}}], "message": "Hi"})",
+         [](SleepConfig& c) { c.message = "Hi"; }},
+        {R"({"days": "sat", "start": "22:00"})", [](SleepConfig& c) { c.start = "22:00"; }},
+        {R"({"days": null})", nullptr},
+        // other keys are ignored; a day named twice counts as JSON does, the last one
+        {R"({"days": {"saturday": {"off": true}, "Sat": {"off": true}, "sat ": {"off": true},
+                      "weekend": {"off": true}}})",
+         nullptr},
+        {R"({"days": {"sun": {"off": true}, "sun": {"start": "01:00"}}})",
+         [](SleepConfig& c) { c.day(Sunday).start = "01:00"; }},
+        {R"({"Days": {"sun": {"off": true}}, "DAYS": {"sun": {"off": true}}})", nullptr},
+        // deeper values are skipped, the rest of the day stays
+        {R"({"days": {"sat": {"start": "00:30", "extra": {"a": [[[{}]]]}}}})",
+         [](SleepConfig& c) { c.day(Saturday).start = "00:30"; }},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(loadText(c.text), expectedFrom(c.expected)) << c.text;
+    }
+}
+
 TEST_F(ConfigFileTest, DeepNestingNeitherCrashesNorSpoilsTheOtherKeys) {
     const int depth = 200000;
     const std::string nested = std::string(depth, '[') + std::string(depth, ']');
@@ -123,6 +167,15 @@ TEST_F(ConfigFileTest, DeepNestingNeitherCrashesNorSpoilsTheOtherKeys) {
     expected.message = "Hi";
     EXPECT_EQ(loadText("{\"deep\": " + nested + ", \"message\": \"Hi\"}"), expected);
     EXPECT_EQ(loadText("{\"message\": " + nested + "}"), SleepConfig{});
+
+    // Within the days too: a day's time nested deep is skipped, its other keys are read.
+    expected = SleepConfig{};
+    expected.day(std::chrono::Sunday).off = true;
+    EXPECT_EQ(loadText("{\"days\": {\"sun\": {\"start\": " + nested + ", \"off\": true}}}"),
+              expected);
+    EXPECT_EQ(loadText("{\"days\": {\"mon\": " + nested + ", \"sun\": {\"off\": true}}}"),
+              expected);
+    EXPECT_EQ(loadText("{\"days\": " + nested + "}"), SleepConfig{});
 }
 
 TEST_F(ConfigFileTest, AFileOverTheSizeLimitIsNotReadAtAll) {
@@ -178,6 +231,87 @@ TEST_F(ConfigFileTest, SaveWritesTheFiveKeysSortedAndPrettyPrinted) {
                                            "  \"passcodeSHA256\": \"\",\n"
                                            "  \"start\": \"23:30\"\n"
                                            "}\n");
+}
+
+TEST_F(ConfigFileTest, AFileInTheLayoutSaveWritesComesBackByteForByte) {
+    struct Case {
+        const char* what;
+        std::string text;
+    };
+    const Case cases[] = {
+        // As every earlier version wrote it: no "days" appears.
+        {"without days", "{\n"
+                         "  \"end\": \"07:00\",\n"
+                         "  \"graceMinutes\": 10,\n"
+                         "  \"message\": \"Go to bed.\",\n"
+                         "  \"passcodeSHA256\": \"46cac6a94d21216c0165e72e4f319c64c0157db68707a3ecb"
+                         "60b61689bb0138c\",\n"
+                         "  \"start\": \"22:30\"\n"
+                         "}\n"},
+        {"with days", "{\n"
+                      "  \"days\": {\n"
+                      "    \"fri\": {\n"
+                      "      \"end\": \"09:00\",\n"
+                      "      \"start\": \"00:30\"\n"
+                      "    },\n"
+                      "    \"sun\": {\n"
+                      "      \"off\": true\n"
+                      "    },\n"
+                      "    \"wed\": {\n"
+                      "      \"end\": \"6:5\",\n"
+                      "      \"off\": true,\n"
+                      "      \"start\": \"21:00\"\n"
+                      "    }\n"
+                      "  },\n"
+                      "  \"end\": \"08:00\",\n"
+                      "  \"graceMinutes\": 5,\n"
+                      "  \"message\": \"Time to sleep\",\n"
+                      "  \"passcodeSHA256\": \"\",\n"
+                      "  \"start\": \"23:30\"\n"
+                      "}\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SleepConfig loaded = loadText(c.text);
+        ASSERT_EQ(loaded.save(file), std::nullopt);
+        EXPECT_EQ(TemporaryFolder::read(file), c.text);
+        EXPECT_EQ(SleepConfig::load(file), loaded);
+    }
+}
+
+TEST_F(ConfigFileTest, DaysAreWrittenOnlyForTheEveningsThatDiffer) {
+    using std::chrono::Monday;
+    using std::chrono::Saturday;
+    struct Case {
+        const char* what;
+        std::function<void(SleepConfig&)> change;
+        // The "days" member written, or null for none.
+        nlohmann::json days;
+    };
+    const Case cases[] = {
+        {"no day differs", nullptr, nullptr},
+        {"an imported day that is on and follows every day",
+         [](SleepConfig& c) { c.day(Monday).off = false; }, nullptr},
+        {"one evening off",
+         [](SleepConfig& c) { c.day(Saturday).off = true; },
+         {{"sat", {{"off", true}}}}},
+        {"own times, one of them the everyday one",
+         [](SleepConfig& c) {
+             c.day(Monday).start = "23:30";
+             c.day(Saturday).end = "10:00";
+         },
+         {{"mon", {{"start", "23:30"}}}, {"sat", {{"end", "10:00"}}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SleepConfig config = expectedFrom(c.change);
+        ASSERT_EQ(config.save(file), std::nullopt);
+        const auto written = nlohmann::json::parse(TemporaryFolder::read(file));
+        EXPECT_EQ(written.contains("days"), !c.days.is_null());
+        EXPECT_EQ(written.value("days", nlohmann::json()), c.days);
+        EXPECT_EQ(written.size(), c.days.is_null() ? 5u : 6u);
+        EXPECT_EQ(SleepConfig::load(file), config);
+    }
 }
 
 TEST_F(ConfigFileTest, SavedRecordsComeBackWithTheReadingRulesApplied) {

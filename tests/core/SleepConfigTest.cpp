@@ -21,7 +21,7 @@ struct MinutesCase {
     std::optional<int> expected;
 };
 
-TEST(SleepConfigMinutes, ParsesTheAcceptedFormsAndRejectsTheRest) {
+TEST(BedtimeWindowMinutes, ParsesTheAcceptedFormsAndRejectsTheRest) {
     const std::vector<MinutesCase> cases = {
         {"7:5", 425},
         {"07:05", 425},
@@ -73,7 +73,7 @@ TEST(SleepConfigMinutes, ParsesTheAcceptedFormsAndRejectsTheRest) {
         {std::string("7\0:05", 5), std::nullopt},
     };
     for (const auto& c : cases) {
-        const auto parsed = SleepConfig::minutes(c.text);
+        const auto parsed = BedtimeWindow::minutes(c.text);
         EXPECT_EQ(parsed ? std::optional<int>(parsed->count()) : std::nullopt, c.expected)
             << "text: \"" << c.text << "\"";
     }
@@ -82,34 +82,41 @@ TEST(SleepConfigMinutes, ParsesTheAcceptedFormsAndRejectsTheRest) {
 struct WindowCase {
     std::string start;
     std::string end;
-    std::vector<int> inside;
-    std::vector<int> outside;
+    std::vector<int> onStartDay; // minutes held on the day the window starts
+    std::vector<int> nextDay;    // minutes held on the day after
+    std::vector<int> neither;
 };
 
-TEST(SleepConfigContains, MinuteFollowsTheHalfOpenWindow) {
+TEST(BedtimeWindowHolds, MinuteFollowsTheHalfOpenWindowAcrossMidnight) {
     const std::vector<WindowCase> cases = {
-        {"23:30", "08:00", {1410, 1439, 0, 479}, {1409, 480, 720}},
-        {"00:00", "08:00", {0, 1, 479}, {480, 1439, -1}},
-        {"22:00", "00:00", {1320, 1439}, {0, 1319}},
-        {"22:00", "22:00", {}, {0, 1319, 1320, 1321, 1439}},
+        {"23:30", "08:00", {1410, 1439}, {0, 479}, {1409, 480, 720}},
+        {"00:00", "08:00", {0, 1, 479}, {}, {480, 1439, -1}},
+        {"22:00", "00:00", {1320, 1439}, {}, {0, 1319}},
+        {"22:00", "22:00", {}, {}, {0, 1319, 1320, 1321, 1439}},
         // a bound that does not parse falls back on its own side only
-        {"nonsense", "06:00", {1410, 0, 359}, {360, 1409}},
-        {"06:00", "", {360, 479}, {359, 480}},
-        {"25:00", "99:99", {1410, 0, 479}, {480, 1409}},
+        {"nonsense", "06:00", {1410}, {0, 359}, {360, 1409}},
+        {"06:00", "", {360, 479}, {}, {359, 480}},
+        {"25:00", "99:99", {1410}, {0, 479}, {480, 1409}},
         // the minute itself is not range-tested
-        {"23:30", "08:00", {-5, 5000}, {}},
-        {"01:00", "02:00", {}, {-5, 5000}},
+        {"23:30", "08:00", {5000}, {-5}, {}},
+        {"01:00", "02:00", {}, {}, {-5, 5000}},
     };
     for (const auto& c : cases) {
-        SleepConfig config;
-        config.start = c.start;
-        config.end = c.end;
-        for (int minute : c.inside) {
-            EXPECT_TRUE(config.contains(std::chrono::minutes(minute)))
+        const BedtimeWindow window{c.start, c.end};
+        const auto held = [&](int minute) {
+            return std::pair(window.holdsOnStartDay(std::chrono::minutes(minute)),
+                             window.holdsNextDay(std::chrono::minutes(minute)));
+        };
+        for (int minute : c.onStartDay) {
+            EXPECT_EQ(held(minute), std::pair(true, false))
                 << c.start << "-" << c.end << " at " << minute;
         }
-        for (int minute : c.outside) {
-            EXPECT_FALSE(config.contains(std::chrono::minutes(minute)))
+        for (int minute : c.nextDay) {
+            EXPECT_EQ(held(minute), std::pair(false, true))
+                << c.start << "-" << c.end << " at " << minute;
+        }
+        for (int minute : c.neither) {
+            EXPECT_EQ(held(minute), std::pair(false, false))
                 << c.start << "-" << c.end << " at " << minute;
         }
     }
@@ -192,12 +199,21 @@ TEST(SleepConfigIsValid, NeedsBothTimesAPositiveGraceAndAMessage) {
         with([](SleepConfig& c) { c.graceMinutes = std::numeric_limits<std::int64_t>::max(); }));
     EXPECT_TRUE(with([](SleepConfig& c) { c.passcodeSHA256 = "not a digest"; }));
     EXPECT_TRUE(with([](SleepConfig& c) { c.start = "7:5"; }));
+    EXPECT_TRUE(with([](SleepConfig& c) { c.day(std::chrono::Saturday) = {"00:30", "10:00"}; }));
+    EXPECT_TRUE(with([](SleepConfig& c) { c.day(std::chrono::Sunday).off = true; }));
 
     EXPECT_FALSE(with([](SleepConfig& c) { c.graceMinutes = 0; }));
     EXPECT_FALSE(with([](SleepConfig& c) { c.graceMinutes = -3; }));
     EXPECT_FALSE(with([](SleepConfig& c) { c.message = ""; }));
     EXPECT_FALSE(with([](SleepConfig& c) { c.start = "24:00"; }));
     EXPECT_FALSE(with([](SleepConfig& c) { c.end = ""; }));
+    // A day's own time, when set, must be a time too (an unset one follows every day).
+    EXPECT_FALSE(with([](SleepConfig& c) { c.day(std::chrono::Saturday).start = "24:00"; }));
+    EXPECT_FALSE(with([](SleepConfig& c) { c.day(std::chrono::Monday).end = ""; }));
+    EXPECT_FALSE(with([](SleepConfig& c) {
+        c.day(std::chrono::Sunday).off = true;
+        c.day(std::chrono::Sunday).end = "late";
+    }));
 }
 
 TEST(SleepConfigEquality, ComparesEveryFieldWithoutNormalising) {
@@ -213,6 +229,8 @@ TEST(SleepConfigEquality, ComparesEveryFieldWithoutNormalising) {
     EXPECT_TRUE(differs([](SleepConfig& c) { c.graceMinutes = 6; }));
     EXPECT_TRUE(differs([](SleepConfig& c) { c.message = "Time to sleep "; }));
     EXPECT_TRUE(differs([](SleepConfig& c) { c.passcodeSHA256 = "a"; }));
+    EXPECT_TRUE(differs([](SleepConfig& c) { c.day(std::chrono::Sunday).off = true; }));
+    EXPECT_TRUE(differs([](SleepConfig& c) { c.day(std::chrono::Monday).start = "23:30"; }));
 }
 
 } // namespace

@@ -23,6 +23,8 @@ using test::FakeLoginItem;
 using test::TemporaryFolder;
 
 const std::string imported = "Imported. Save to apply.";
+// The notice after saving the default times.
+const std::string saved = "Saved: bedtime 23:30\u201308:00";
 
 // A settings form over a configuration file in a temporary folder, with a file chooser that
 // answers what the test sets and counts how often it was asked.
@@ -132,10 +134,51 @@ TEST_F(SettingsViewTest, SaveFollowsEveryKeystrokeOfTheValidation) {
     }
     // A one-space message is saved as it is.
     view->save();
-    EXPECT_EQ(view->notice(), "Saved");
+    EXPECT_EQ(view->notice(), "Saved: bedtime 22:15\u201307:00");
     EXPECT_EQ(onDisk().message, " ");
     EXPECT_EQ(onDisk().start, "22:15");
     EXPECT_EQ(onDisk().end, "07:00");
+}
+
+TEST_F(SettingsViewTest, ADaysFieldsFollowTheValidationAndEmptyMeansEveryDay) {
+    using std::chrono::Saturday;
+    using std::chrono::Sunday;
+    open();
+    struct Step {
+        void (SettingsView::*set)(std::chrono::weekday, std::string);
+        std::chrono::weekday day;
+        const char* text;
+        bool valid;
+        DaySchedule expected;
+    };
+    const Step steps[] = {
+        {&SettingsView::setDayStart, Saturday, "0", false, {"0", std::nullopt, false}},
+        {&SettingsView::setDayStart, Saturday, "00:30", true, {"00:30", std::nullopt, false}},
+        {&SettingsView::setDayEnd, Saturday, "10:", false, {"00:30", "10:", false}},
+        {&SettingsView::setDayEnd, Saturday, "10:00", true, {"00:30", "10:00", false}},
+        {&SettingsView::setDayStart, Sunday, "late", false, {"late", std::nullopt, false}},
+        {&SettingsView::setDayStart, Sunday, "", true, {}},
+    };
+    for (const Step& step : steps) {
+        (view.get()->*step.set)(step.day, step.text);
+        EXPECT_EQ(view->canSave(), step.valid) << step.text;
+        EXPECT_EQ(view->config().day(step.day), step.expected) << step.text;
+    }
+    view->setDayOff(Sunday, true);
+    view->save();
+    EXPECT_EQ(view->notice(),
+              "Saved: bedtime 23:30\u201308:00; Saturday 00:30\u201310:00; Sunday off");
+    EXPECT_EQ(onDisk(), view->config());
+    EXPECT_EQ(onDisk().day(Saturday), (DaySchedule{"00:30", "10:00", false}));
+    EXPECT_TRUE(onDisk().day(Sunday).off);
+
+    // Back to every day: the file has its five keys again.
+    view->setDayStart(Saturday, "");
+    view->setDayEnd(Saturday, "");
+    view->setDayOff(Sunday, false);
+    view->save();
+    EXPECT_EQ(view->notice(), saved);
+    EXPECT_EQ(fileText().find("days"), std::string::npos) << fileText();
 }
 
 TEST_F(SettingsViewTest, SaveNeverWritesAnInvalidRecord) {
@@ -158,7 +201,7 @@ TEST_F(SettingsViewTest, SaveWithAnEmptyCodeFieldKeepsTheCodeInForce) {
     view->setMessage("Lights out");
     view->save();
 
-    EXPECT_EQ(view->notice(), "Saved");
+    EXPECT_EQ(view->notice(), saved);
     EXPECT_EQ(onDisk().message, "Lights out");
     EXPECT_TRUE(onDisk().accepts("1234"));
 }
@@ -183,7 +226,7 @@ TEST_F(SettingsViewTest, SaveWithATypedCodeStoresOnlyItsDigest) {
         EXPECT_TRUE(output.errorLines().empty());
     }
 
-    EXPECT_EQ(view->notice(), "Saved");
+    EXPECT_EQ(view->notice(), saved);
     EXPECT_EQ(view->passcode(), "");
     EXPECT_EQ(onDisk().passcodeSHA256, SleepConfig::hash(code));
     EXPECT_TRUE(onDisk().accepts(code));
@@ -194,7 +237,7 @@ TEST_F(SettingsViewTest, SaveWithATypedCodeStoresOnlyItsDigest) {
     const std::string first = fileText();
     view->save();
     EXPECT_EQ(fileText(), first);
-    EXPECT_EQ(view->notice(), "Saved");
+    EXPECT_EQ(view->notice(), saved);
 }
 
 TEST_F(SettingsViewTest, TheLocationIsWorkedOutAtEachSave) {
@@ -234,7 +277,7 @@ TEST_F(SettingsViewTest, AFailedSaveShowsTheDescriptionAndKeepsTheTypedCode) {
         view->save();
 
         const std::string notice = view->notice();
-        EXPECT_NE(notice, "Saved");
+        EXPECT_FALSE(notice.starts_with("Saved")) << notice;
         EXPECT_NE(notice.find(configPath.parent_path().string()), std::string::npos) << notice;
         EXPECT_EQ(notice.find("4321"), std::string::npos);
         EXPECT_EQ(view->passcode(), "4321");
@@ -244,7 +287,7 @@ TEST_F(SettingsViewTest, AFailedSaveShowsTheDescriptionAndKeepsTheTypedCode) {
         // Once the way is clear, saving again writes the same content.
         obstacle.clear(configPath);
         view->save();
-        EXPECT_EQ(view->notice(), "Saved");
+        EXPECT_EQ(view->notice(), saved);
         EXPECT_TRUE(onDisk().accepts("4321"));
         EXPECT_EQ(onDisk().message, "Unsaved");
         fs::remove_all(configPath.parent_path());
@@ -258,13 +301,13 @@ TEST_F(SettingsViewTest, ClearingTheCodeAfterAFailedSaveKeepsTheCodeInForce) {
     fs::create_directory(configPath);
     view->setPasscode("4321");
     view->save();
-    ASSERT_NE(view->notice(), "Saved");
+    ASSERT_FALSE(view->notice().starts_with("Saved"));
 
     // The user gives up on the new code: the blank field keeps the current one.
     view->setPasscode("");
     fs::remove(configPath);
     view->save();
-    EXPECT_EQ(view->notice(), "Saved");
+    EXPECT_EQ(view->notice(), saved);
     EXPECT_TRUE(onDisk().accepts("1234"));
     EXPECT_FALSE(onDisk().accepts("4321"));
 }
@@ -278,7 +321,7 @@ TEST_F(SettingsViewTest, EditingKeepsTheNoticeAndIgnoresTheFileOnDisk) {
     view->setGrace(6);
     writeConfig(R"({"message": "Changed elsewhere"})");
 
-    EXPECT_EQ(view->notice(), "Saved");
+    EXPECT_EQ(view->notice(), saved);
     EXPECT_EQ(view->config().message, "Not saved yet");
     EXPECT_EQ(view->passcode(), "typed");
     EXPECT_EQ(view->config().graceMinutes, 6);
@@ -371,7 +414,26 @@ TEST_F(SettingsViewTest, ImportingAFileWithoutADigestThenSavingStoresNoCode) {
     EXPECT_EQ(onDisk().passcodeSHA256, "");
     EXPECT_FALSE(onDisk().accepts("1234"));
     EXPECT_EQ(onDisk().message, "No code here");
-    EXPECT_EQ(view->notice(), "Saved");
+    EXPECT_EQ(view->notice(), saved);
+}
+
+TEST_F(SettingsViewTest, ImportingAFileWithoutDaysBringsEveryDayBack) {
+    writeConfig(R"({"days": {"sat": {"start": "00:30"}, "sun": {"off": true}}})");
+    // As an earlier version wrote it.
+    const fs::path chosen = folder / "older.json";
+    TemporaryFolder::write(chosen, "{\n  \"end\": \"07:00\",\n  \"graceMinutes\": 5,\n"
+                                   "  \"message\": \"Older\",\n  \"passcodeSHA256\": \"\",\n"
+                                   "  \"start\": \"22:30\"\n}\n");
+    chooserAnswer = chosen;
+    open();
+    view->setDayEnd(std::chrono::Monday, "09:00");
+    view->importConfig();
+    for (const DaySchedule& day : view->config().days) {
+        EXPECT_FALSE(day.differs());
+    }
+    view->save();
+    EXPECT_EQ(view->notice(), "Saved: bedtime 22:30\u201307:00");
+    EXPECT_EQ(fileText(), TemporaryFolder::read(chosen));
 }
 
 TEST_F(SettingsViewTest, ACancelledImportChangesNothing) {
@@ -385,7 +447,7 @@ TEST_F(SettingsViewTest, ACancelledImportChangesNothing) {
     view->importConfig();
     EXPECT_EQ(chooserRuns, 1);
     EXPECT_EQ(view->config(), before);
-    EXPECT_EQ(view->notice(), "Saved");
+    EXPECT_EQ(view->notice(), saved);
 }
 
 TEST_F(SettingsViewTest, WithoutAChooserImportDoesNothing) {
@@ -420,7 +482,7 @@ TEST_F(SettingsViewAutostartTest, TheSwitchWritesAndRemovesTheEntryAndLeavesTheN
     view->setLogin(false);
     EXPECT_FALSE(view->login());
     EXPECT_FALSE(fs::exists(entry()));
-    EXPECT_EQ(view->notice(), "Saved");
+    EXPECT_EQ(view->notice(), saved);
 }
 
 TEST_F(SettingsViewAutostartTest, AnExistingEntryTurnsTheSwitchOn) {

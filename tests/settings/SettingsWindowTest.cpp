@@ -10,6 +10,7 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
@@ -17,13 +18,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 // Failures print a QString as its text.
 static void PrintTo(const QString& text, std::ostream* out) {
@@ -59,6 +63,18 @@ QString accessibleName(QWidget* widget) {
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
     return accessible != nullptr ? accessible->text(QAccessible::Name) : QString();
 }
+
+// Sets the default locale for the lifetime of the object.
+class ScopedLocale {
+public:
+    explicit ScopedLocale(const QLocale& locale) { QLocale::setDefault(locale); }
+    ~ScopedLocale() { QLocale::setDefault(previous_); }
+    ScopedLocale(const ScopedLocale&) = delete;
+    ScopedLocale& operator=(const ScopedLocale&) = delete;
+
+private:
+    QLocale previous_;
+};
 
 // The real window over a settings form on a configuration file in a temporary folder; the file
 // chooser answers what the test sets.
@@ -132,6 +148,15 @@ TEST_F(SettingsWindowTest, TheFormShowsAndNamesEveryRowInOrder) {
          "A little friction. A better tomorrow."},
         {"startEdit", "Bedtime (HH:mm)", "23:30", "Bedtime (HH:mm)"},
         {"endEdit", "Wake time (HH:mm)", "08:00", "Wake time (HH:mm)"},
+        {"daysLabel", "", "Different times on some days", "Different times on some days"},
+        {"daysRuleLabel", "",
+         "Empty fields follow every day. A bedtime after midnight goes on the next day's row: "
+         "00:30 on Friday night is Saturday's start.",
+         "Empty fields follow every day. A bedtime after midnight goes on the next day's row: "
+         "00:30 on Friday night is Saturday's start."},
+        {"dayStart_sat", "", "", "Saturday bedtime"},
+        {"dayEnd_sat", "", "", "Saturday wake time"},
+        {"dayOff_sat", "", "Off", "Saturday off"},
         {"graceSpin", "", "Grace: 5 minutes", "Grace period"},
         {"messageEdit", "Message", "Time to sleep", "Message"},
         {"passcodeEdit", "New passcode (blank keeps current)", "",
@@ -153,7 +178,7 @@ TEST_F(SettingsWindowTest, TheFormShowsAndNamesEveryRowInOrder) {
         EXPECT_EQ(shownText(widget), row.text);
         EXPECT_EQ(accessibleName(widget), row.spoken);
 
-        // The widget's row, for a widget in a row of buttons its layout's row.
+        // The widget's row, for a widget in a row of buttons or the days' grid its layout's row.
         int formRow = -1;
         QFormLayout::ItemRole role{};
         form->getWidgetPosition(widget, &formRow, &role);
@@ -174,9 +199,14 @@ TEST_F(SettingsWindowTest, TheFormShowsAndNamesEveryRowInOrder) {
 }
 
 TEST_F(SettingsWindowTest, TabVisitsTheControlsInReadingOrder) {
+    const ScopedLocale monday(QLocale(QLocale::German, QLocale::Germany));
     open();
-    const char* order[] = {"startEdit",    "endEdit",    "graceSpin",    "messageEdit",
-                           "passcodeEdit", "loginCheck", "importButton", "saveButton"};
+    const char* order[] = {
+        "startEdit",   "endEdit",      "dayStart_mon", "dayEnd_mon",   "dayOff_mon", "dayStart_tue",
+        "dayEnd_tue",  "dayOff_tue",   "dayStart_wed", "dayEnd_wed",   "dayOff_wed", "dayStart_thu",
+        "dayEnd_thu",  "dayOff_thu",   "dayStart_fri", "dayEnd_fri",   "dayOff_fri", "dayStart_sat",
+        "dayEnd_sat",  "dayOff_sat",   "dayStart_sun", "dayEnd_sun",   "dayOff_sun", "graceSpin",
+        "messageEdit", "passcodeEdit", "loginCheck",   "importButton", "saveButton"};
     find(order[0])->setFocus();
     for (const char* name : order) {
         EXPECT_EQ(QApplication::focusWidget(), find(name)) << name;
@@ -188,10 +218,24 @@ TEST_F(SettingsWindowTest, TheRowsSitAtTheTopOfAWindowTheLayoutSizes) {
     open();
     QWidget* headline = find("headlineLabel");
     QWidget* footer = find("footerLabel");
-    // Sized by its layout, never below 440 by 440, and free to grow.
-    EXPECT_EQ(window->size(), window->sizeHint());
-    EXPECT_EQ(window->minimumSize(), QSize(440, 440));
-    EXPECT_GT(window->maximumSize().height(), 440);
+    const auto everyRowWhole = [this] {
+        for (QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (child->isVisible()) {
+                EXPECT_TRUE(window->rect().contains(child->geometry()))
+                    << child->objectName().toStdString();
+            }
+        }
+    };
+    // Sized by its layout at its smallest, never below 440 by 440, within what the smaller
+    // 800 by 600 screen holds, free to grow, and every row whole.
+    EXPECT_EQ(window->width(), window->sizeHint().width());
+    EXPECT_EQ(window->size(), window->minimumSize());
+    EXPECT_GE(window->minimumWidth(), 440);
+    EXPECT_GE(window->minimumHeight(), 440);
+    EXPECT_LE(window->frameGeometry().width(), 800);
+    EXPECT_LE(window->frameGeometry().height(), 600);
+    EXPECT_GT(window->maximumSize().height(), window->height());
+    everyRowWhole();
 
     // Room the rows do not need stays below them, however tall the window.
     for (const int height : {window->height(), 700}) {
@@ -205,20 +249,110 @@ TEST_F(SettingsWindowTest, TheRowsSitAtTheTopOfAWindowTheLayoutSizes) {
 
     // A larger font makes a form the window's minimum cannot hold: the minimum grows with it
     // and the smallest window still shows every row whole.
+    const int smallest = window->minimumHeight();
     QFont large = window->font();
     large.setPointSizeF(large.pointSizeF() * 3);
     window->setFont(large);
     QApplication::sendPostedEvents();
     window->layout()->activate();
-    EXPECT_GT(window->minimumSize().height(), 440);
+    EXPECT_GT(window->minimumHeight(), smallest);
     window->resize(window->minimumSize());
     window->layout()->activate();
-    for (QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        if (child->isVisible()) {
-            EXPECT_TRUE(window->rect().contains(child->geometry()))
-                << child->objectName().toStdString();
+    everyRowWhole();
+}
+
+TEST_F(SettingsWindowTest, TheDayRowsStartOnTheLocalesFirstDayOfTheWeek) {
+    struct Case {
+        QLocale locale;
+        std::vector<std::string> rows; // top to bottom
+    };
+    const Case cases[] = {
+        {QLocale(QLocale::German, QLocale::Germany),
+         {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"}},
+        {QLocale(QLocale::English, QLocale::UnitedStates),
+         {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"}},
+        {QLocale(QLocale::Arabic, QLocale::Egypt),
+         {"Saturday", "Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale.name().toStdString());
+        const ScopedLocale locale(c.locale);
+        open();
+        std::vector<QLabel*> labels;
+        for (QLabel* label : window->findChildren<QLabel*>()) {
+            if (label->objectName().startsWith(QStringLiteral("dayLabel_"))) {
+                labels.push_back(label);
+            }
         }
+        std::sort(labels.begin(), labels.end(),
+                  [](const QLabel* a, const QLabel* b) { return a->y() < b->y(); });
+        std::vector<std::string> rows;
+        for (const QLabel* label : labels) {
+            rows.push_back(label->text().toStdString());
+            // Each row's fields sit beside its name.
+            const std::string key = label->objectName().mid(9).toStdString();
+            for (const std::string prefix : {"dayStart_", "dayEnd_", "dayOff_"}) {
+                const QWidget* field = find((prefix + key).c_str());
+                EXPECT_LE(std::abs(field->geometry().center().y() - label->geometry().center().y()),
+                          2)
+                    << prefix << key;
+            }
+        }
+        EXPECT_EQ(rows, c.rows);
     }
+}
+
+TEST_F(SettingsWindowTest, ADaysOwnTimesAndEveningOffAreEditedAndSaved) {
+    open();
+    QLineEdit* start = edit("dayStart_sat");
+    QLineEdit* end = edit("dayEnd_sat");
+    QLineEdit* sundayStart = edit("dayStart_sun");
+    auto* sundayOff = find<QCheckBox>("dayOff_sun");
+    // Empty fields show the everyday times they follow, as the everyday fields change.
+    EXPECT_EQ(start->text(), "");
+    EXPECT_EQ(start->placeholderText(), "23:30");
+    EXPECT_EQ(end->placeholderText(), "08:00");
+    retype(edit("startEdit"), "22:45");
+    EXPECT_EQ(start->placeholderText(), "22:45");
+
+    struct Step {
+        QLineEdit* field;
+        QString typed;
+        bool canSave;
+    };
+    const Step steps[] = {
+        {start, "0", false},    {start, "00:3", true}, {start, "25:30", false}, {start, "", true},
+        {start, "00:30", true}, {end, "10", false},    {end, "10:00", true},
+    };
+    for (const Step& step : steps) {
+        retype(step.field, step.typed);
+        EXPECT_EQ(save()->isEnabled(), step.canSave) << step.typed.toStdString();
+    }
+
+    // An evening off keeps its times, greyed, for when it is on again.
+    retype(sundayStart, "21:00");
+    click(sundayOff);
+    EXPECT_TRUE(sundayOff->isChecked());
+    EXPECT_FALSE(sundayStart->isEnabled());
+    EXPECT_EQ(sundayStart->text(), "21:00");
+
+    click(save());
+    EXPECT_EQ(notice(), "Saved: bedtime 22:45\u201308:00; Saturday 00:30\u201310:00; Sunday off");
+    const SleepConfig written = SleepConfig::load(configPath);
+    EXPECT_EQ(written.day(std::chrono::Saturday), (DaySchedule{"00:30", "10:00", false}));
+    EXPECT_EQ(written.day(std::chrono::Sunday), (DaySchedule{"21:00", std::nullopt, true}));
+    EXPECT_FALSE(written.day(std::chrono::Monday).differs());
+
+    // Opened again, the form shows what was saved.
+    open();
+    EXPECT_EQ(edit("dayStart_sat")->text(), "00:30");
+    EXPECT_EQ(edit("dayEnd_sat")->text(), "10:00");
+    EXPECT_TRUE(find<QCheckBox>("dayOff_sun")->isChecked());
+    EXPECT_FALSE(edit("dayEnd_sun")->isEnabled());
+    EXPECT_EQ(edit("dayEnd_sun")->placeholderText(), "08:00");
+    click(find<QCheckBox>("dayOff_sun"));
+    EXPECT_TRUE(edit("dayEnd_sun")->isEnabled());
+    EXPECT_FALSE(view->config().day(std::chrono::Sunday).off);
 }
 
 TEST_F(SettingsWindowTest, ThePasscodeIsMasked) {
@@ -313,7 +447,7 @@ TEST_F(SettingsWindowTest, ASecondWindowOverTheSameFormShowsEditsCodeAndNotice) 
     EXPECT_EQ(edit("messageEdit")->text(), "Not saved yet");
     EXPECT_EQ(edit("passcodeEdit")->text(), "typed");
     EXPECT_EQ(grace()->text(), "Grace: 6 minutes");
-    EXPECT_EQ(notice(), "Saved");
+    EXPECT_EQ(notice(), "Saved: bedtime 23:30\u201308:00");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -331,7 +465,7 @@ TEST_F(SettingsWindowTest, EditingAndSavingWritesTheFile) {
     EXPECT_EQ(written.message, "Go to bed, now");
     EXPECT_EQ(written.graceMinutes, 6);
     EXPECT_TRUE(written.accepts("moon 7"));
-    EXPECT_EQ(notice(), "Saved");
+    EXPECT_EQ(notice(), "Saved: bedtime 23:30\u201308:00");
     EXPECT_EQ(edit("passcodeEdit")->text(), "");
 }
 
