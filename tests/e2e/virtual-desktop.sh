@@ -192,6 +192,11 @@ vd_finish() {  # PID SECONDS
     done
     status=0
     wait "$1" || status=$?
+    # Reaped: its number may go to another process, which the cleanup must not stop.
+    local i
+    for i in "${!VD_STARTED[@]}"; do
+        [ "${VD_STARTED[$i]}" = "$1" ] && unset 'VD_STARTED[i]'
+    done
 }
 
 # Processes a test starts beside the desktop, stopped by vd_cleanup: vd_track PID...
