@@ -195,7 +195,7 @@ vd_finish() {  # PID SECONDS
     # Reaped: its number may go to another process, which the cleanup must not stop.
     local i
     for i in "${!VD_STARTED[@]}"; do
-        [ "${VD_STARTED[$i]}" = "$1" ] && unset 'VD_STARTED[i]'
+        if [ "${VD_STARTED[$i]}" = "$1" ]; then unset 'VD_STARTED[i]'; fi
     done
 }
 
