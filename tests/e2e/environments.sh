@@ -191,20 +191,25 @@ vd_finish "$russian" 5
 vd_check "Control and the key of Q (Й on this layout) quit with status 0 ($status)" test "$status" = 0
 setxkbmap us
 
-echo "== --verify with a window manager that keeps a window off its monitor"
+echo "== a window manager that keeps a window off its monitor"
 # An openbox rule puts every Vesperlock window on the first monitor, as xfwm4 does with monitors
-# that are not real outputs: the second monitor stays free, and the self-check must say so.
+# that are not real outputs. The second monitor's window then goes on without the window manager
+# and covers its monitor; the self-check passes for that reason, not in spite of a free monitor.
 vd_stop || true
 sed 's|<applications>|<applications><application class="*esperlock*"><position force="yes"><x>0</x><y>0</y><monitor>1</monitor></position></application>|' \
     /etc/xdg/openbox/rc.xml >"$work/openbox-rc.xml"
 VD_OPENBOX_RC="$work/openbox-rc.xml" vd_start --wm
+vd_write_verify_config "$work/held.json"
+vd_preview held
+vd_check "both monitors are covered exactly within seconds" vd_wait_for 10 vd_covered "$pid"
+sleep 3
+vd_check "and stay covered" vd_covered "$pid"
+kill "$pid" 2>/dev/null || true
+vd_finish "$pid" 5
 vd_write_verify_config "$work/verify.json"
-# Long enough for a run that passes wrongly to print its VERIFIED line.
-RUN_SECONDS=70 run verify VESPERLOCK_CONFIG="$work/verify.json" -- --verify
-vd_check "--verify with a monitor left free fails (status $status)" \
-    test "$status" != 0 -a "$status" != "still running"
-vd_check "it says which requirement failed: $(head -c 200 "$work/verify.err")" \
-    grep -q "VERIFY FAILED: every screen covered exactly" "$work/verify.err"
-vd_check "it prints no VERIFIED line" test "$(grep -c VERIFIED "$work/verify.out" || true)" = 0
+RUN_SECONDS=90 run verify VESPERLOCK_CONFIG="$work/verify.json" -- --verify
+vd_check "--verify passes (status $status)" test "$status" = 0
+vd_check "it covered both monitors: $(grep VERIFIED "$work/verify.out" || true)" \
+    grep -q "^VERIFIED allScreens=2 " "$work/verify.out"
 
 vd_verdict
