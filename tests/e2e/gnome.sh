@@ -19,6 +19,9 @@ mkdir -p "$artefacts"
 artefacts="$(realpath "$artefacts")"
 wl_private_tmp
 artefacts="$(wl_host_path "$artefacts")"
+# The test's own files, wherever the private /tmp now hides them from.
+here="$(wl_host_path "$here")"
+VD_DIR="$(wl_host_path "$VD_DIR")"
 if ! /usr/bin/python3 -c 'import gi' 2>/dev/null; then
     echo "FAIL: missing the Python module gi (package python3-gi); scripts/install-deps.sh installs it" >&2
     exit 1

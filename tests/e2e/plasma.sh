@@ -19,6 +19,9 @@ mkdir -p "$artefacts"
 artefacts="$(realpath "$artefacts")"
 wl_private_tmp
 artefacts="$(wl_host_path "$artefacts")"
+# The test's own files, wherever the private /tmp now hides them from.
+here="$(wl_host_path "$here")"
+VD_DIR="$(wl_host_path "$VD_DIR")"
 
 cp "$(wl_host_path "$binary")" /tmp/vesperlock
 work=/tmp/plasma-work
