@@ -47,8 +47,8 @@ Tray::Tray(QObject* parent) : QObject(parent), menu_(std::make_unique<TrayMenu>(
     add(QStringLiteral("toggle"), QString(), &Tray::toggleRequested);
     add(QStringLiteral("preview"), QString::fromStdString(previewTitle(false)),
         &Tray::previewRequested);
-    QAction* settings =
-        add(QStringLiteral("settings"), QStringLiteral("Settings\u2026"), &Tray::settingsRequested);
+    QAction* settings = add(QStringLiteral("settings"),
+                            QString::fromStdString(settingsTitle(false)), &Tray::settingsRequested);
     settings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
     QAction* quit =
         add(QStringLiteral("quit"), QStringLiteral("Quit Vesperlock"), &Tray::quitRequested);
@@ -97,8 +97,7 @@ void Tray::update(bool enabled, bool overlayUp, const std::optional<BedtimeWindo
     };
     set("toggle", menuTitle(enabled, overlayUp, tonight));
     set("preview", previewTitle(overlayUp));
-    // The settings window would open beneath the overlay: it waits, and says so.
-    set("settings", overlayUp ? "Settings\u2026 (not while the overlay is up)" : "Settings\u2026");
+    set("settings", settingsTitle(overlayUp));
     // A tray may pass every change on to the panel.
     if (icon_->toolTip() != tooltip) {
         icon_->setToolTip(tooltip);
@@ -112,6 +111,11 @@ std::string Tray::menuTitle(bool enabled, bool overlayUp,
     }
     return "Enabled \u00B7 " + (tonight ? tonight->text() : "no bedtime tonight") +
            (overlayUp ? " (enter the code to pause)" : " (click to pause)");
+}
+
+std::string Tray::settingsTitle(bool overlayUp) {
+    // The settings window would open beneath the overlay: it waits, and says so.
+    return overlayUp ? "Settings\u2026 (not while the overlay is up)" : "Settings\u2026";
 }
 
 std::string Tray::previewTitle(bool overlayUp) {

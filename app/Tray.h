@@ -41,6 +41,8 @@ public:
                                  const std::optional<BedtimeWindow>& tonight);
     // The preview item's title.
     static std::string previewTitle(bool overlayUp);
+    // The settings item's title.
+    static std::string settingsTitle(bool overlayUp);
     // Vesperlock's icon: the pixels rendered from its SVG at build time, or a drawn moon should
     // they be missing.
     static QIcon vesperlockIcon();
